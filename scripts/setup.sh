@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quill need, then configures and
+# builds into build/ (and build-asan/ with QUILL_SANITIZE=ON when asked: setup.sh asan).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils xdotool imagemagick x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
+  dbus dbus-x11 at-spi2-core openssl ca-certificates python3 psmisc procps
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y "${missing[@]}"
+fi
+
+jobs=$(nproc)
+configure_and_build() {  # dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+configure_and_build build
+if [ "${1:-}" = asan ]; then
+  configure_and_build build-asan -DQUILL_SANITIZE=ON -DQUILL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+fi
+if [ "${1:-}" = fuzz ] || [ "${2:-}" = fuzz ]; then
+  configure_and_build build-fuzz -DQUILL_FUZZ=ON -DQUILL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+fi

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up and builds Quill, then runs every test: once as built, once under ASan + UBSan, and a short
+# bounded run of each fuzz target. Starts its own X server when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh asan fuzz
+
+if [ -z "${DISPLAY:-}" ]; then
+  n=$((90 + RANDOM % 100))
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+status=0
+echo "== tests"
+ctest --test-dir build --output-on-failure || status=1
+echo "== tests under ASan + UBSan"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -LE no-sanitizer || status=1
+echo "== fuzzing"
+bash fuzz/run.sh build-fuzz || status=1
+exit $status
