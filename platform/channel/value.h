@@ -23,8 +23,8 @@ struct Value : ValueVariant {
   using ValueVariant::ValueVariant;
   using ValueVariant::operator=;
   Value() = default;
-  Value(int v) : ValueVariant(std::int64_t{v}) {}
-  Value(const char* v) : ValueVariant(std::string(v)) {}
+  Value(int v);
+  Value(const char* v);
 
   bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
   template <class T>
@@ -43,6 +43,10 @@ struct MapEntry {
   Value value;
   bool operator==(const MapEntry&) const = default;
 };
+
+// Defined once MapEntry is complete: constructing the variant needs every alternative complete.
+inline Value::Value(int v) : ValueVariant(std::int64_t{v}) {}
+inline Value::Value(const char* v) : ValueVariant(std::string(v)) {}
 
 inline bool operator==(const Value& a, const Value& b) { return a.variant() == b.variant(); }
 
