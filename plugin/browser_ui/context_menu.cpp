@@ -1,0 +1,106 @@
+// The context menu: cut, copy, paste, select all and inspect, shown over the program's window.
+#include <memory>
+
+#include "plugin/browser_ui/gobject_ptr.h"
+#include "plugin/browser_ui/handlers.h"
+#include "plugin/browser_ui/placement.h"
+
+namespace quill::plugin::browser_ui {
+namespace {
+
+// What the open menu acts on; it lives as long as the menu.
+struct ContextPopup {
+  GObjectPtr<WebKitWebView> view;
+  GObjectPtr<GAction> inspect;  // WebKit's own item: it knows the element under the pointer
+};
+
+void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  auto* command = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quill-command"));
+  webkit_web_view_execute_editing_command(popup->view.get(), command);
+}
+
+void inspectElement(GtkMenuItem*, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  g_action_activate(popup->inspect.get(), nullptr);
+}
+
+gboolean destroyMenu(gpointer menu) {
+  gtk_widget_destroy(GTK_WIDGET(menu));
+  g_object_unref(menu);
+  return G_SOURCE_REMOVE;
+}
+
+// GTK deactivates a menu before it runs the chosen item, so the menu goes only afterwards.
+void onMenuDeactivate(GtkMenuShell* menu, gpointer) { g_idle_add(destroyMenu, g_object_ref(menu)); }
+
+GObjectPtr<GAction> findInspectAction(WebKitContextMenu* menu) {
+  for (GList* it = webkit_context_menu_get_items(menu); it != nullptr; it = it->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+    if (webkit_context_menu_item_get_stock_action(item) ==
+        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) {
+      if (GAction* action = webkit_context_menu_item_get_gaction(item)) return retain(action);
+    }
+  }
+  return nullptr;
+}
+
+void addItem(GtkWidget* menu, const char* label, bool sensitive, GCallback run, ContextPopup* popup,
+             const char* command = nullptr) {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
+  gtk_widget_set_sensitive(item, sensitive);
+  g_object_set_data(G_OBJECT(item), "quill-command", const_cast<char*>(command));
+  g_signal_connect(item, "activate", run, popup);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+}
+
+// Where the menu opens: at the pointer for a click; a keyboard request has no point, so the
+// middle of the view.
+GdkRectangle anchorInView(WebKitWebView* view, GdkEvent* event) {
+  double x = 0, y = 0;
+  if (event == nullptr || !gdk_event_get_coords(event, &x, &y)) {
+    x = gtk_widget_get_allocated_width(GTK_WIDGET(view)) / 2.0;
+    y = gtk_widget_get_allocated_height(GTK_WIDGET(view)) / 2.0;
+  }
+  return GdkRectangle{int(x), int(y), 1, 1};
+}
+
+gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* offered, GdkEvent* event,
+                       WebKitHitTestResult*, gpointer parentData) {
+  auto* parent = static_cast<GtkWindow*>(parentData);
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
+  if (window == nullptr) return TRUE;  // nowhere to show it yet
+
+  GtkWidget* menu = gtk_menu_new();
+  auto* popup = keepWith(
+      menu, std::make_unique<ContextPopup>(ContextPopup{retain(view), findInspectAction(offered)}));
+  WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
+  GCallback edit = G_CALLBACK(runEditingCommand);
+  addItem(menu, "Cu_t", webkit_editor_state_is_cut_available(editor), edit, popup,
+          WEBKIT_EDITING_COMMAND_CUT);
+  addItem(menu, "_Copy", webkit_editor_state_is_copy_available(editor), edit, popup,
+          WEBKIT_EDITING_COMMAND_COPY);
+  addItem(menu, "_Paste", webkit_editor_state_is_paste_available(editor), edit, popup,
+          WEBKIT_EDITING_COMMAND_PASTE);
+  addItem(menu, "Select _All", true, edit, popup, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+  addItem(menu, "_Inspect Element", popup->inspect != nullptr, G_CALLBACK(inspectElement), popup);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
+
+  GdkRectangle at = toParent(GTK_WIDGET(view), parent, anchorInView(view, event));
+  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(parent), nullptr);
+  gtk_widget_show_all(menu);
+  gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, event);
+  return TRUE;
+}
+
+}  // namespace
+
+void installContextMenu(WebKitWebView* view, GtkWindow* parent) {
+  // WebKit offers its "Inspect Element" item only with the developer tools on.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
+  g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), parent);
+}
+
+}  // namespace quill::plugin::browser_ui

@@ -1,0 +1,18 @@
+// One installer for each thing an off-screen view cannot show by itself.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace quill::plugin::browser_ui {
+
+void installOptionMenu(WebKitWebView* view, GtkWindow* parent);
+void installScriptDialogs(WebKitWebView* view, GtkWindow* parent);
+void installContextMenu(WebKitWebView* view, GtkWindow* parent);
+void installFileChooser(WebKitWebView* view, GtkWindow* parent);
+void installHttpAuth(WebKitWebView* view, GtkWindow* parent);
+void installNewWindow(WebKitWebView* view);
+void installDownloads(WebKitWebView* view);
+void installPermissions(WebKitWebView* view);
+
+}  // namespace quill::plugin::browser_ui

@@ -1,0 +1,106 @@
+// HTTP authentication: a user-name and password dialog modal to the program's window.
+#include <memory>
+#include <string>
+
+#include "plugin/browser_ui/gobject_ptr.h"
+#include "plugin/browser_ui/handlers.h"
+
+namespace quill::plugin::browser_ui {
+namespace {
+
+struct PendingLogin {
+  GObjectPtr<WebKitAuthenticationRequest> request;
+  GtkWidget* dialog = nullptr;
+  GtkWidget* user = nullptr;
+  GtkWidget* password = nullptr;
+
+  ~PendingLogin() { g_signal_handlers_disconnect_by_data(request.get(), this); }
+};
+
+void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
+  auto* pending = static_cast<PendingLogin*>(pendingData);
+  WebKitCredential* credential = nullptr;
+  if (response == GTK_RESPONSE_OK) {
+    credential = webkit_credential_new(gtk_entry_get_text(GTK_ENTRY(pending->user)),
+                                       gtk_entry_get_text(GTK_ENTRY(pending->password)),
+                                       WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+  }
+  // Without a credential the page goes on and shows what the server says to a refused login.
+  webkit_authentication_request_authenticate(pending->request.get(), credential);
+  if (credential != nullptr) webkit_credential_free(credential);
+  gtk_entry_set_text(GTK_ENTRY(pending->password), "");
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// The engine gave up on the request (the page went away): the question is moot.
+void onRequestCancelled(WebKitAuthenticationRequest*, gpointer pendingData) {
+  gtk_widget_destroy(static_cast<PendingLogin*>(pendingData)->dialog);
+}
+
+std::string introduction(WebKitAuthenticationRequest* request) {
+  std::string who =
+      webkit_authentication_request_is_for_proxy(request) ? "The proxy " : "The site ";
+  std::string text =
+      who + webkit_authentication_request_get_host(request) + " asks for a user name and password.";
+  if (const char* realm = webkit_authentication_request_get_realm(request); realm && *realm)
+    text += std::string("\nIt says: \u201c") + realm + "\u201d";
+  if (webkit_authentication_request_is_retry(request))
+    text += "\n\nThe user name or password was not accepted. Try again.";
+  return text;
+}
+
+GtkWidget* labelledEntry(GtkGrid* grid, int row, const char* label) {
+  GtkWidget* caption = gtk_label_new_with_mnemonic(label);
+  gtk_widget_set_halign(caption, GTK_ALIGN_END);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_widget_set_hexpand(entry, TRUE);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(caption), entry);
+  gtk_grid_attach(grid, caption, 0, row, 1, 1);
+  gtk_grid_attach(grid, entry, 1, row, 1, 1);
+  return entry;
+}
+
+gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer parentData) {
+  auto* parent = static_cast<GtkWindow*>(parentData);
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(
+      "Authentication Required", parent,
+      GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Cancel",
+      GTK_RESPONSE_CANCEL, "_Log In", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+
+  GtkWidget* grid = gtk_grid_new();
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  GtkWidget* intro = gtk_label_new(introduction(request).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(intro), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(intro), 40);
+  gtk_label_set_xalign(GTK_LABEL(intro), 0);
+  gtk_grid_attach(GTK_GRID(grid), intro, 0, 0, 2, 1);
+
+  auto* pending = keepWith(dialog, std::make_unique<PendingLogin>(retain(request), dialog));
+  pending->user = labelledEntry(GTK_GRID(grid), 1, "_User name");
+  pending->password = labelledEntry(GTK_GRID(grid), 2, "_Password");
+  gtk_entry_set_visibility(GTK_ENTRY(pending->password), FALSE);
+  gtk_entry_set_input_purpose(GTK_ENTRY(pending->password), GTK_INPUT_PURPOSE_PASSWORD);
+  if (WebKitCredential* proposed = webkit_authentication_request_get_proposed_credential(request)) {
+    if (const char* name = webkit_credential_get_username(proposed))
+      gtk_entry_set_text(GTK_ENTRY(pending->user), name);
+    webkit_credential_free(proposed);
+  }
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+
+  g_signal_connect(request, "cancelled", G_CALLBACK(onRequestCancelled), pending);
+  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
+  gtk_widget_show_all(dialog);
+  return TRUE;
+}
+
+}  // namespace
+
+void installHttpAuth(WebKitWebView* view, GtkWindow* parent) {
+  g_signal_connect(view, "authenticate", G_CALLBACK(onAuthenticate), parent);
+}
+
+}  // namespace quill::plugin::browser_ui

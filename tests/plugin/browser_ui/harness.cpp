@@ -1,0 +1,295 @@
+#include "tests/plugin/browser_ui/harness.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "plugin/browser_ui/browser_ui.h"
+
+namespace quill::plugin::testing {
+namespace {
+
+// GLib reads HOME and the XDG folders once, and GTK starts before any test, so the test's own
+// folders are set while the program is still being loaded.
+TestHome makeTestHome() {
+  char pattern[] = "/tmp/quill-browser-ui-XXXXXX";
+  if (g_mkdtemp(pattern) == nullptr) throw std::runtime_error("no temp folder");
+  TestHome home{pattern, std::string(pattern) + "/Saved Files"};
+  for (const char* sub : {"/config", "/data", "/cache"}) g_mkdir((home.root + sub).c_str(), 0700);
+  g_setenv("HOME", home.root.c_str(), TRUE);
+  g_setenv("XDG_CONFIG_HOME", (home.root + "/config").c_str(), TRUE);
+  g_setenv("XDG_DATA_HOME", (home.root + "/data").c_str(), TRUE);
+  g_setenv("XDG_CACHE_HOME", (home.root + "/cache").c_str(), TRUE);
+  g_setenv("NO_AT_BRIDGE", "1", TRUE);
+  home.setDownloadFolder(home.downloads);
+  return home;
+}
+
+const TestHome kHome = makeTestHome();
+
+gboolean wakeUp(gpointer) { return G_SOURCE_CONTINUE; }
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_FINISHED) ++world().finishedLoads;
+}
+
+World* makeWorld() {
+  auto* w = new World{};
+  w->parent = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_default_size(w->parent, 400, 700);
+  gtk_window_move(w->parent, 100, 50);
+  w->content = gtk_drawing_area_new();
+  gtk_container_add(GTK_CONTAINER(w->parent), w->content);
+  gtk_widget_show_all(GTK_WIDGET(w->parent));
+
+  w->offscreen = gtk_offscreen_window_new();
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  w->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
+  g_object_unref(settings);
+  gtk_widget_set_size_request(GTK_WIDGET(w->view), 400, 700);
+  gtk_container_add(GTK_CONTAINER(w->offscreen), GTK_WIDGET(w->view));
+  gtk_widget_show_all(w->offscreen);
+  g_signal_connect(w->view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  installBrowserUi(w->view, w->parent);
+  return w;
+}
+
+}  // namespace
+
+void TestHome::setDownloadFolder(const std::string& folder) const {
+  std::ofstream(root + "/config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder << "\"\n";
+  g_reload_user_special_dirs_cache();
+}
+
+const TestHome& testHome() { return kHome; }
+
+PageServer::PageServer() : server_(soup_server_new(nullptr, nullptr)) {
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
+    throw std::runtime_error(std::string("cannot listen: ") + error->message);
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+}
+
+PageServer::~PageServer() { g_object_unref(server_); }
+
+std::string PageServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void PageServer::serve(const std::string& path, Response response) {
+  responses_[path] = std::move(response);
+}
+
+void PageServer::protect(const std::string& path, const std::string& user,
+                         const std::string& password) {
+  logins_[path] = {user, password};
+  SoupAuthDomain* domain = soup_auth_domain_basic_new("realm", path.c_str(), nullptr);
+  soup_auth_domain_add_path(domain, path.c_str());
+  soup_auth_domain_basic_set_auth_callback(
+      domain,
+      [](SoupAuthDomain* domain, SoupServerMessage*, const char* user, const char* password,
+         gpointer self) -> gboolean {
+        auto& login = static_cast<PageServer*>(self)->logins_[soup_auth_domain_get_realm(domain)];
+        return login.first == user && login.second == password;
+      },
+      this, nullptr);
+  soup_server_add_auth_domain(server_, domain);
+  g_object_unref(domain);
+}
+
+void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                        gpointer self) {
+  auto& responses = static_cast<PageServer*>(self)->responses_;
+  auto found = responses.find(path);
+  if (found == responses.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  const Response& response = found->second;
+  soup_server_message_set_status(message, response.status, nullptr);
+  for (const auto& [name, value] : response.headers)
+    soup_message_headers_append(soup_server_message_get_response_headers(message), name.c_str(),
+                                value.c_str());
+  soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                   response.body.data(), response.body.size());
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+  // The wake-up only lets the loop look at the clock and the condition; nothing waits on it.
+  guint tick = g_timeout_add(20, wakeUp, nullptr);
+  gint64 deadline = g_get_monotonic_time() + gint64(seconds * G_USEC_PER_SEC);
+  bool met = done();
+  while (!met && g_get_monotonic_time() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+    met = done();
+  }
+  g_source_remove(tick);
+  return met;
+}
+
+World& world() {
+  static World* w = makeWorld();
+  return *w;
+}
+
+void loadPage(const std::string& path, const std::string& html) {
+  World& w = world();
+  w.server.serve(path, Response{html});
+  int before = w.finishedLoads;
+  webkit_web_view_load_uri(w.view, w.server.url(path).c_str());
+  if (!waitUntil([&] { return w.finishedLoads > before; }))
+    throw std::runtime_error("page did not load: " + path);
+}
+
+std::string evaluate(const std::string& script) {
+  struct Outcome {
+    bool done = false;
+    std::string value, error;
+  } outcome;
+  webkit_web_view_evaluate_javascript(
+      world().view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value == nullptr) {
+          out->error = error->message;
+          g_error_free(error);
+        } else {
+          char* text = jsc_value_is_object(value) && !jsc_value_is_array(value)
+                           ? jsc_value_to_json(value, 0)
+                           : jsc_value_to_string(value);
+          out->value = text != nullptr ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        }
+        out->done = true;
+      },
+      &outcome);
+  if (!waitUntil([&] { return outcome.done; })) throw std::runtime_error("no answer: " + script);
+  if (!outcome.error.empty()) throw std::runtime_error(script + ": " + outcome.error);
+  return outcome.value;
+}
+
+bool waitForScript(const std::string& script, const std::string& expected) {
+  std::string last;
+  bool met = waitUntil([&] { return (last = evaluate(script)) == expected; });
+  if (!met) ADD_FAILURE() << script << " is " << last << ", expected " << expected;
+  return met;
+}
+
+void click(double x, double y, guint button) {
+  GtkWidget* view = GTK_WIDGET(world().view);
+  GdkWindow* window = gtk_widget_get_window(view);
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    gdk_event_set_device(event, pointer);
+    if (type == GDK_MOTION_NOTIFY) {
+      event->motion.window = GDK_WINDOW(g_object_ref(window));
+      event->motion.time = GDK_CURRENT_TIME;
+      event->motion.x = x;
+      event->motion.y = y;
+    } else {
+      event->button.window = GDK_WINDOW(g_object_ref(window));
+      event->button.time = GDK_CURRENT_TIME;
+      event->button.x = x;
+      event->button.y = y;
+      event->button.button = button;
+      if (type == GDK_BUTTON_RELEASE)
+        event->button.state = button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK;
+    }
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+  }
+}
+
+GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match) {
+  GtkWindow* found = nullptr;
+  waitUntil([&] {
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
+      auto* window = GTK_WINDOW(it->data);
+      if (gtk_widget_get_visible(GTK_WIDGET(window)) && match(window)) found = window;
+    }
+    g_list_free(all);
+    return found != nullptr;
+  });
+  return found;
+}
+
+GtkMenu* waitForMenu() {
+  GtkWindow* popup = waitForWindow([](GtkWindow* window) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    return child != nullptr && GTK_IS_MENU(child);
+  });
+  return popup != nullptr ? GTK_MENU(gtk_bin_get_child(GTK_BIN(popup))) : nullptr;
+}
+
+bool onlyParentLeft() {
+  return waitUntil([] {
+    int others = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it != nullptr; it = it->next) {
+      auto* window = GTK_WINDOW(it->data);
+      if (window != world().parent && gtk_widget_get_visible(GTK_WIDGET(window)) &&
+          !GTK_IS_OFFSCREEN_WINDOW(window) && gtk_widget_get_mapped(GTK_WIDGET(window)))
+        ++others;
+    }
+    g_list_free(all);
+    return others == 0;
+  });
+}
+
+std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type) {
+  std::vector<GtkWidget*> found;
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) found.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr; it = it->next) {
+      auto below = findAll(GTK_WIDGET(it->data), type);
+      found.insert(found.end(), below.begin(), below.end());
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+std::vector<std::string> itemLabels(GtkMenu* menu) {
+  std::vector<std::string> labels;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* it = items; it != nullptr; it = it->next) {
+    if (GTK_IS_SEPARATOR_MENU_ITEM(it->data)) {
+      labels.push_back("-");
+      continue;
+    }
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
+    labels.push_back(label != nullptr ? label : "");
+  }
+  g_list_free(items);
+  return labels;
+}
+
+GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label) {
+  GtkMenuItem* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
+    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
+    if (!GTK_IS_SEPARATOR_MENU_ITEM(it->data) && text != nullptr && label == text)
+      found = GTK_MENU_ITEM(it->data);
+  }
+  g_list_free(items);
+  return found;
+}
+
+}  // namespace quill::plugin::testing
