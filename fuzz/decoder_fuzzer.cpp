@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to every decoder: each must decode or throw DecodeError, and a value that
-// decodes must encode back to something that decodes to the same value.
+// Feeds arbitrary bytes to every decoder: each must decode or throw DecodeError, and what decodes
+// must re-encode stably (bytes are compared, not values, since NaN is not equal to itself).
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,13 +10,13 @@ using namespace quill::channel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   try {
-    const Value v = decodeValue(bytes);
-    if (!(decodeValue(encodeValue(v)) == v)) std::abort();
+    const Bytes once = encodeValue(decodeValue(bytes));
+    if (encodeValue(decodeValue(once)) != once) std::abort();
   } catch (const DecodeError&) {
   }
   try {
-    const MethodCall call = decodeMethodCall(bytes);
-    if (!(decodeMethodCall(encodeMethodCall(call)) == call)) std::abort();
+    const Bytes once = encodeMethodCall(decodeMethodCall(bytes));
+    if (encodeMethodCall(decodeMethodCall(once)) != once) std::abort();
   } catch (const DecodeError&) {
   }
   try {
