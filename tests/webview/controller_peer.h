@@ -1,0 +1,38 @@
+#pragma once
+
+#include "webview/src/webview_controller.h"
+
+namespace quill::webview {
+
+// The controller's private parts, for its tests, benchmarks and fuzzer.
+struct WebViewControllerPeer {
+  using Controller = WebViewController;
+
+  static std::int64_t textureId(const Controller& c) { return c._textureId; }
+  static std::vector<std::string> extractNames(const JavascriptChannels& channels) {
+    return Controller::_extractJavascriptChannelNames(channels);
+  }
+  static async::Future<channel::Value> handle(Controller& c, const channel::MethodCall& call) {
+    return c._methodCallhandler(call);
+  }
+
+  static async::Future<void> setSize(Controller& c, double ratio, Size size) {
+    return c._setSize(ratio, size);
+  }
+  static async::Future<void> setScrollDelta(Controller& c, Offset at, std::int64_t dx,
+                                            std::int64_t dy) {
+    return c._setScrollDelta(at, dx, dy);
+  }
+  static async::Future<void> cursorMove(Controller& c, Offset at) { return c._cursorMove(at); }
+  static async::Future<void> cursorDragging(Controller& c, Offset at) {
+    return c._cursorDragging(at);
+  }
+  static async::Future<void> cursorClickDown(Controller& c, Offset at) {
+    return c._cursorClickDown(at);
+  }
+  static async::Future<void> cursorClickUp(Controller& c, Offset at) {
+    return c._cursorClickUp(at);
+  }
+};
+
+}  // namespace quill::webview

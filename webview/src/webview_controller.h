@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/async/future.h"
+#include "platform/channel/messenger.h"
+#include "platform/channel/method_channel.h"
+#include "webview/src/webview_events_listener.h"
+#include "webview/src/webview_javascript.h"
+
+namespace quill::webview {
+
+// A position in logical pixels from the surface's top-left corner.
+struct Offset {
+  double x = 0;
+  double y = 0;
+};
+
+// A size in logical pixels.
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
+// Thrown by ready() before the first initialize().
+class NotInitializedError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+using JavascriptChannels = std::vector<std::shared_ptr<JavascriptChannel>>;
+
+// The one object that talks to the native web-view plug-in over the "quill_pane" channel: every
+// operation sends exactly one call at once, without waiting for anything, so calls leave in the
+// order they are made; each returned future completes with the plug-in's reply. Incoming calls go
+// to `listener`, `onToolTip`, `onCursorChanged` and the registered script channels once
+// initialize() has succeeded and `listener` is set; before that they are answered with null and
+// ignored.
+//
+// It is also an observable boolean: false until initialize() succeeds, then true for good.
+class WebViewController {
+ public:
+  using ValueListener = std::function<void()>;
+  using ListenerToken = std::uint64_t;
+
+  explicit WebViewController(channel::Messenger& messenger = channel::Messenger::instance());
+  WebViewController(const WebViewController&) = delete;
+  WebViewController& operator=(const WebViewController&) = delete;
+
+  bool value() const { return value_; }
+  // Listeners run synchronously whenever the value changes.
+  ListenerToken addListener(ValueListener listener);
+  void removeListener(ListenerToken token);
+
+  // Sends "init"; completes once the view is ready, or fails with whatever made "init" fail.
+  async::Future<void> initialize();
+  // The future of the latest initialize(). Throws NotInitializedError before the first one.
+  async::Future<void> ready() const;
+
+  async::Future<void> loadUrl(const std::string& url);
+  async::Future<void> reload();
+  async::Future<void> goBack();
+  async::Future<void> goForward();
+  async::Future<void> openDevTools();
+  async::Future<void> setClientFocus(bool focused);
+  async::Future<void> executeJavaScript(const std::string& code);
+  async::Future<channel::Value> evaluateJavascript(const std::string& code);
+  // Registers each channel under its name (a later one of the same name wins; earlier calls'
+  // entries stay), then sends the distinct names in first-seen order.
+  async::Future<void> setJavaScriptChannels(const JavascriptChannels& channels);
+  async::Future<void> sendJavaScriptChannelCallBack(bool error, const std::string& result,
+                                                    const std::string& callbackId,
+                                                    const std::string& frameId);
+  async::Future<void> setCookie(const std::string& domain, const std::string& name,
+                                const std::string& value);
+  async::Future<void> deleteCookie(const std::string& domain, const std::string& name);
+  async::Future<channel::Value> visitAllCookies();
+
+  std::shared_ptr<WebviewEventsListener> listener;
+  std::function<void(const std::string& text)> onToolTip;
+  std::function<void(std::int64_t type)> onCursorChanged;
+
+ private:
+  friend class WebViewState;
+  friend struct WebViewControllerPeer;  // tests and benchmarks
+
+  // Positions are rounded to integers, halves away from zero; a coordinate that no 64-bit integer
+  // holds fails the operation, and nothing is sent.
+  async::Future<void> _setSize(double devicePixelRatio, Size size);
+  async::Future<void> _setScrollDelta(Offset position, std::int64_t dx, std::int64_t dy);
+  async::Future<void> _cursorMove(Offset position);
+  async::Future<void> _cursorDragging(Offset position);
+  async::Future<void> _cursorClickDown(Offset position);
+  async::Future<void> _cursorClickUp(Offset position);
+
+  async::Future<channel::Value> _methodCallhandler(const channel::MethodCall& call);
+  void _handleJavascriptChannelMessage(const std::string& channel, const std::string& message,
+                                       const std::string& callbackId, const std::string& frameId);
+  static std::vector<std::string> _extractJavascriptChannelNames(
+      const JavascriptChannels& channels);
+
+  void finishInitialize(async::Completer<void> completer,
+                        const async::Future<channel::Value>& reply);
+  void dispatch(const channel::MethodCall& call);
+  async::Future<void> send(const char* method, channel::Value arguments = {});
+  async::Future<void> sendPosition(const char* method, Offset position, channel::List more = {});
+  void setValue(bool value);
+
+  std::optional<async::Completer<void>> _creatingCompleter;
+  std::int64_t _textureId = 0;
+  std::map<std::string, std::shared_ptr<JavascriptChannel>> _javascriptChannels;
+
+  channel::MethodChannel channel_;
+  bool value_ = false;
+  std::vector<std::pair<ListenerToken, ValueListener>> valueListeners_;
+  ListenerToken nextToken_ = 1;
+  // Continuations and the channel handler hold it weakly, so none of them reaches a controller
+  // that is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quill::webview
