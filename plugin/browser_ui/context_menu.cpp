@@ -11,7 +11,6 @@ namespace {
 // What the open menu acts on; it lives as long as the menu.
 struct ContextPopup {
   GObjectPtr<WebKitWebView> view;
-  GObjectPtr<GAction> inspect;  // WebKit's own item: it knows the element under the pointer
 };
 
 void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
@@ -20,9 +19,11 @@ void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
   webkit_web_view_execute_editing_command(popup->view.get(), command);
 }
 
-void inspectElement(GtkMenuItem*, gpointer popupData) {
+// WebKit's own "Inspect Element" works only while its own menu is up, so this opens the
+// inspector on the page.
+void inspect(GtkMenuItem*, gpointer popupData) {
   auto* popup = static_cast<ContextPopup*>(popupData);
-  g_action_activate(popup->inspect.get(), nullptr);
+  webkit_web_inspector_show(webkit_web_view_get_inspector(popup->view.get()));
 }
 
 gboolean destroyMenu(gpointer menu) {
@@ -33,17 +34,6 @@ gboolean destroyMenu(gpointer menu) {
 
 // GTK deactivates a menu before it runs the chosen item, so the menu goes only afterwards.
 void onMenuDeactivate(GtkMenuShell* menu, gpointer) { g_idle_add(destroyMenu, g_object_ref(menu)); }
-
-GObjectPtr<GAction> findInspectAction(WebKitContextMenu* menu) {
-  for (GList* it = webkit_context_menu_get_items(menu); it != nullptr; it = it->next) {
-    auto* item = static_cast<WebKitContextMenuItem*>(it->data);
-    if (webkit_context_menu_item_get_stock_action(item) ==
-        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) {
-      if (GAction* action = webkit_context_menu_item_get_gaction(item)) return retain(action);
-    }
-  }
-  return nullptr;
-}
 
 void addItem(GtkWidget* menu, const char* label, bool sensitive, GCallback run, ContextPopup* popup,
              const char* command = nullptr) {
@@ -65,26 +55,27 @@ GdkRectangle anchorInView(WebKitWebView* view, GdkEvent* event) {
   return GdkRectangle{int(x), int(y), 1, 1};
 }
 
-gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* offered, GdkEvent* event,
-                       WebKitHitTestResult*, gpointer parentData) {
+gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent* event,
+                       WebKitHitTestResult* hit, gpointer parentData) {
   auto* parent = static_cast<GtkWindow*>(parentData);
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
   if (window == nullptr) return TRUE;  // nowhere to show it yet
 
   GtkWidget* menu = gtk_menu_new();
-  auto* popup = keepWith(
-      menu, std::make_unique<ContextPopup>(ContextPopup{retain(view), findInspectAction(offered)}));
+  auto* popup = keepWith(menu, std::make_unique<ContextPopup>(retain(view)));
+  // As in a browser, cut and copy act on a selection under the pointer, cut and paste on an
+  // editable field.
+  bool selection = webkit_hit_test_result_context_is_selection(hit);
+  bool editable = webkit_hit_test_result_context_is_editable(hit);
   WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
   GCallback edit = G_CALLBACK(runEditingCommand);
-  addItem(menu, "Cu_t", webkit_editor_state_is_cut_available(editor), edit, popup,
-          WEBKIT_EDITING_COMMAND_CUT);
-  addItem(menu, "_Copy", webkit_editor_state_is_copy_available(editor), edit, popup,
-          WEBKIT_EDITING_COMMAND_COPY);
-  addItem(menu, "_Paste", webkit_editor_state_is_paste_available(editor), edit, popup,
+  addItem(menu, "Cu_t", selection && editable, edit, popup, WEBKIT_EDITING_COMMAND_CUT);
+  addItem(menu, "_Copy", selection, edit, popup, WEBKIT_EDITING_COMMAND_COPY);
+  addItem(menu, "_Paste", editable && webkit_editor_state_is_paste_available(editor), edit, popup,
           WEBKIT_EDITING_COMMAND_PASTE);
   addItem(menu, "Select _All", true, edit, popup, WEBKIT_EDITING_COMMAND_SELECT_ALL);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
-  addItem(menu, "_Inspect Element", popup->inspect != nullptr, G_CALLBACK(inspectElement), popup);
+  addItem(menu, "_Inspect", true, G_CALLBACK(inspect), popup);
   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
 
   GdkRectangle at = toParent(GTK_WIDGET(view), parent, anchorInView(view, event));
@@ -98,7 +89,7 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* offered, GdkEvent
 }  // namespace
 
 void installContextMenu(WebKitWebView* view, GtkWindow* parent) {
-  // WebKit offers its "Inspect Element" item only with the developer tools on.
+  // The inspector opens only with the developer tools on.
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), parent);
 }

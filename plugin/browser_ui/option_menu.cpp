@@ -27,7 +27,14 @@ gboolean closeAfterActivation(gpointer menuData) {
   GtkWidget* menu = static_cast<GtkWidget*>(menuData);
   auto* popup =
       static_cast<OptionPopup*>(g_object_get_data(G_OBJECT(menu), "quill-browser-ui-state"));
-  if (popup != nullptr && !popup->closed) webkit_option_menu_close(popup->options.get());
+  if (popup != nullptr && !popup->closed) {
+    webkit_option_menu_close(popup->options.get());
+    // After an item was activated the engine has let go of the menu and does not answer.
+    if (!popup->closed) {
+      popup->closed = true;
+      gtk_widget_destroy(menu);
+    }
+  }
   g_object_unref(menu);
   return G_SOURCE_REMOVE;
 }

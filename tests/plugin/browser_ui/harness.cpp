@@ -236,19 +236,25 @@ GtkMenu* waitForMenu() {
   return popup != nullptr ? GTK_MENU(gtk_bin_get_child(GTK_BIN(popup))) : nullptr;
 }
 
-bool onlyParentLeft() {
-  return waitUntil([] {
-    int others = 0;
+std::string windowsLeft() {
+  auto list = [] {
+    std::string names;
     GList* all = gtk_window_list_toplevels();
     for (GList* it = all; it != nullptr; it = it->next) {
-      auto* window = GTK_WINDOW(it->data);
-      if (window != world().parent && gtk_widget_get_visible(GTK_WIDGET(window)) &&
-          !GTK_IS_OFFSCREEN_WINDOW(window) && gtk_widget_get_mapped(GTK_WIDGET(window)))
-        ++others;
+      GtkWidget* window = GTK_WIDGET(it->data);
+      if (window == GTK_WIDGET(world().parent) || GTK_IS_OFFSCREEN_WINDOW(window) ||
+          !gtk_widget_get_mapped(window))
+        continue;
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+      names += std::string(names.empty() ? "" : " ") + G_OBJECT_TYPE_NAME(window) +
+               (child != nullptr ? std::string("/") + G_OBJECT_TYPE_NAME(child) : "");
     }
     g_list_free(all);
-    return others == 0;
-  });
+    return names;
+  };
+  std::string names;
+  waitUntil([&] { return (names = list()).empty(); });
+  return names;
 }
 
 std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type) {

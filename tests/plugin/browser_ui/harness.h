@@ -82,8 +82,8 @@ void click(double x, double y, guint button = 1);
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);
 // A visible pop-up menu, its first GtkMenu; nullptr if none appears in time.
 GtkMenu* waitForMenu();
-// Whether no visible toplevel other than the parent is left.
-bool onlyParentLeft();
+// Waits until no window other than the parent is on screen; the types of those left if any are.
+std::string windowsLeft();
 // All descendants of `widget` of `type`, in tree order.
 std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type);
 // The labels of `menu`'s items (separators as "-").

@@ -37,7 +37,7 @@ TEST_P(ScriptDialog, IsModalToTheProgramWindowAndAnswersThePage) {
   gtk_dialog_response(GTK_DIALOG(dialog), c.response);
 
   EXPECT_TRUE(waitForScript("String(window.answer)", c.answer));
-  EXPECT_TRUE(onlyParentLeft());
+  EXPECT_EQ(windowsLeft(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "tests/plugin/browser_ui/harness.h"
+
+namespace quill::plugin::testing {
+namespace {
+
+const char kSelectPage[] = R"(<style>body{margin:0} select{position:absolute;left:20px;top:30px;
+width:150px;height:24px}</style>
+<select id=s onchange="window.changes=(window.changes||0)+1">
+<option>Apple<option title="yellow">Banana<option disabled>Cherry
+<optgroup label=Later><option>Date</optgroup></select>)";
+
+// The menu's window, on screen, relative to the program window's.
+GdkPoint offsetFromParent(GtkMenu* menu) {
+  int mx, my, px, py;
+  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(menu))), &mx, &my);
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(world().parent)), &px, &py);
+  return {mx - px, my - py};
+}
+
+TEST(OptionMenu, OpensUnderTheElementOverTheProgramWindowAndChoosesAnItem) {
+  loadPage("/select", kSelectPage);
+  click(40, 40);
+  GtkMenu* menu = waitForMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(gtk_menu_get_attach_widget(menu), GTK_WIDGET(world().parent));
+  ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(menu)); }));
+  GdkPoint at = offsetFromParent(menu);
+  EXPECT_NEAR(at.x, 20, 2);
+  EXPECT_NEAR(at.y, 54, 2);
+
+  EXPECT_EQ(itemLabels(menu),
+            (std::vector<std::string>{"Apple", "Banana", "Cherry", "Later", "Date"}));
+  std::vector<bool> sensitive;
+  for (const auto& label : itemLabels(menu))
+    sensitive.push_back(gtk_widget_get_sensitive(GTK_WIDGET(itemLabelled(menu, label))));
+  EXPECT_EQ(sensitive, (std::vector<bool>{true, true, false, false, true}));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(itemLabelled(menu, "Apple"))));
+  gchar* tip = gtk_widget_get_tooltip_text(GTK_WIDGET(itemLabelled(menu, "Banana")));
+  EXPECT_STREQ(tip, "yellow");
+  g_free(tip);
+
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(itemLabelled(menu, "Date")), TRUE);
+  EXPECT_TRUE(waitForScript("s.value", "Date"));
+  EXPECT_TRUE(waitForScript("String(window.changes)", "1"));
+  EXPECT_EQ(windowsLeft(), "");
+}
+
+TEST(OptionMenu, DismissedKeepsTheChoiceAndCanOpenAgain) {
+  loadPage("/select", kSelectPage);
+  for (int round = 0; round < 2; ++round) {
+    click(40, 40);
+    GtkMenu* menu = waitForMenu();
+    ASSERT_NE(menu, nullptr) << "round " << round;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    EXPECT_EQ(windowsLeft(), "");
+  }
+  EXPECT_EQ(evaluate("s.value + ' ' + window.changes"), "Apple undefined");
+}
+
+TEST(OptionMenu, ThePageClosingTheSelectTakesItsMenuDown) {
+  loadPage("/select", kSelectPage);
+  click(40, 40);
+  ASSERT_NE(waitForMenu(), nullptr);
+  evaluate("s.blur(); 0");
+  EXPECT_EQ(windowsLeft(), "") << "blurred";
+}
+
+const char kEditPage[] = R"(<style>body{margin:0} textarea{position:absolute;left:10px;
+top:10px;width:300px;height:100px}</style><textarea id=t>hello world</textarea>)";
+
+GtkMenu* contextMenuAt(double x, double y) {
+  click(x, y, 3);
+  return waitForMenu();
+}
+
+void choose(GtkMenu* menu, const std::string& label) {
+  GtkMenuItem* item = itemLabelled(menu, label);
+  ASSERT_NE(item, nullptr) << label;
+  ASSERT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(item))) << label;
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(item), TRUE);
+  EXPECT_EQ(windowsLeft(), "");
+}
+
+TEST(ContextMenu, OffersTheEditingItemsOverTheProgramWindowAndRunsThem) {
+  loadPage("/edit", kEditPage);
+  evaluate("t.focus(); t.select(); 0");
+  GtkMenu* menu = contextMenuAt(30, 18);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(gtk_menu_get_attach_widget(menu), GTK_WIDGET(world().parent));
+  EXPECT_EQ(itemLabels(menu),
+            (std::vector<std::string>{"Cu_t", "_Copy", "_Paste", "Select _All", "-", "_Inspect"}));
+  ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(menu)); }));
+  GdkPoint at = offsetFromParent(menu);
+  EXPECT_NEAR(at.x, 30, 2);
+  EXPECT_NEAR(at.y, 18, 2);
+
+  // Cut empties the field, select all and paste bring the text back in place of the rest.
+  choose(menu, "Cu_t");
+  EXPECT_TRUE(waitForScript("t.value", ""));
+  evaluate("t.value = 'other'; 0");
+  choose(contextMenuAt(30, 18), "Select _All");
+  EXPECT_TRUE(waitForScript("String(t.selectionEnd - t.selectionStart)", "5"));
+  choose(contextMenuAt(30, 18), "_Paste");
+  EXPECT_TRUE(waitForScript("t.value", "hello world"));
+  evaluate("t.select(); 0");
+  choose(contextMenuAt(30, 18), "_Copy");
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gchar* copied = gtk_clipboard_wait_for_text(clipboard);
+  EXPECT_STREQ(copied, "hello world");
+  g_free(copied);
+}
+
+TEST(ContextMenu, GreysOutWhatCannotBeDoneHere) {
+  loadPage("/plain", "<style>body{margin:0}</style><p style='height:300px'>plain text");
+  evaluate("getSelection().removeAllRanges(); 0");
+  GtkMenu* menu = contextMenuAt(100, 200);
+  ASSERT_NE(menu, nullptr);
+  for (const char* label : {"Cu_t", "_Copy", "_Paste"})
+    EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(itemLabelled(menu, label)))) << label;
+  EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(itemLabelled(menu, "Select _All"))));
+  gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+  EXPECT_EQ(windowsLeft(), "");
+}
+
+TEST(ContextMenu, InspectOpensTheInspectorInItsOwnWindow) {
+  loadPage("/plain", "<p>plain text");
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(world().view);
+  choose(contextMenuAt(100, 100), "_Inspect");
+  EXPECT_TRUE(waitUntil([&] {
+    WebKitWebViewBase* tools = webkit_web_inspector_get_web_view(inspector);
+    GtkWidget* window = tools != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(tools)) : nullptr;
+    return window != nullptr && GTK_IS_WINDOW(window) && gtk_widget_get_mapped(window);
+  }));
+  webkit_web_inspector_close(inspector);
+  EXPECT_EQ(windowsLeft(), "");
+}
+
+}  // namespace
+}  // namespace quill::plugin::testing
