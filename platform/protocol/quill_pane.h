@@ -45,6 +45,10 @@ inline constexpr const char* kCursorChanged = "onCursorChangedEvent";  // {"type
 inline constexpr const char* kConsoleMessage = "onConsoleMessageEvent";
 }  // namespace event
 
+// "setScrollDelta" carries logical pixels: one wheel notch (a GDK scroll delta of 1) is this far,
+// as far as an on-screen WebKit view scrolls for it.
+inline constexpr double kScrollPixelsPerNotch = 40.0;
+
 // Codes of "onCursorChangedEvent"; any other value means the arrow.
 enum class CursorType : int { Basic = 0, Precise = 1, Click = 2, Text = 3, Wait = 4 };
 
