@@ -31,6 +31,8 @@ constexpr int kMaxDepth = 256;
 
 class Writer {
  public:
+  // Room for a whole pointer message or reply, so the common small message takes one allocation.
+  Writer() { out_.reserve(64); }
   Bytes take() { return std::move(out_); }
 
   void byte(std::uint8_t b) { out_.push_back(b); }

@@ -1,0 +1,80 @@
+// The controller's side of the channel: incoming dispatch, and pointer messages end to end through
+// the messenger to a plug-in handler that answers null.
+#include <benchmark/benchmark.h>
+
+#include "platform/async/virtual_time.h"
+#include "platform/channel/codec.h"
+#include "platform/protocol/quill_pane.h"
+#include "tests/webview/controller_peer.h"
+
+namespace {
+
+using namespace quill;
+using channel::Map;
+using channel::MethodCall;
+using channel::Value;
+using webview::WebViewController;
+using Peer = webview::WebViewControllerPeer;
+
+// A controller that is ready, with a listener and both surface callbacks set.
+struct ReadyController {
+  channel::Messenger messenger;
+  channel::MethodChannel plugin{protocol::kChannel, channel::Side::Plugin, messenger};
+  WebViewController controller{messenger};
+  std::int64_t cursor = 0;
+
+  ReadyController() {
+    plugin.setMethodCallHandler([](const MethodCall& call) {
+      return async::Future<Value>::value(call.method == protocol::method::kInit ? Value(1)
+                                                                                : Value());
+    });
+    controller.initialize();
+    async::runLoopUntilIdle();
+    controller.listener = std::make_shared<webview::WebviewEventsListener>(
+        webview::WebviewEventsListener{[](const std::string&) {}, [](const std::string&) {}});
+    controller.onToolTip = [](const std::string&) {};
+    controller.onCursorChanged = [this](std::int64_t type) { cursor += type; };
+  }
+  ~ReadyController() { async::runLoopUntilIdle(); }
+};
+
+void dispatchCursorChanged(benchmark::State& state) {
+  ReadyController ready;
+  const MethodCall call{protocol::event::kCursorChanged, Map{{"type", 2}}};
+  for (auto _ : state) {
+    auto reply = Peer::handle(ready.controller, call);
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetLabel("target < 1 us");
+}
+BENCHMARK(dispatchCursorChanged);
+
+// The same call as the channel delivers it: decoded from bytes, dispatched, its null reply encoded.
+void dispatchCursorChangedFromBytes(benchmark::State& state) {
+  ReadyController ready;
+  const channel::Bytes bytes =
+      channel::encodeMethodCall({protocol::event::kCursorChanged, Map{{"type", 2}}});
+  for (auto _ : state) {
+    auto reply = Peer::handle(ready.controller, channel::decodeMethodCall(bytes));
+    channel::Bytes encoded = channel::encodeSuccessReply(reply.get());
+    benchmark::DoNotOptimize(encoded);
+  }
+}
+BENCHMARK(dispatchCursorChangedFromBytes);
+
+// Pointer messages as the surface sends them, each through the messenger to the plug-in's handler
+// and its null reply back to the controller's future; the loop runs after every `batch` messages.
+void pointerMessagesEndToEnd(benchmark::State& state) {
+  ReadyController ready;
+  const auto batch = state.range(0);
+  double x = 0;
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < batch; ++i) Peer::cursorMove(ready.controller, {x += 0.5, 200});
+    async::runLoopUntilIdle();
+  }
+  state.SetItemsProcessed(state.iterations() * batch);
+  state.SetLabel("target > 1M items/s");
+}
+BENCHMARK(pointerMessagesEndToEnd)->Arg(1)->Arg(100);
+
+}  // namespace

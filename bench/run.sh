@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs every benchmark built in $1 (default build/). Each figure prints beside its target; nothing
+# here fails on a missed target. The benchmarks are single-threaded: "CPU" is the figure to read on
+# a busy machine, "Time" on an idle one.
+set -euo pipefail
+build=${1:-build}
+status=0
+for bench in "$build"/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench" || status=1
+done
+exit $status
