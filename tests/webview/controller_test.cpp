@@ -407,6 +407,18 @@ TEST_F(ControllerTest, ALaterInitializeRunsAFreshExchangeWithoutAChangeNotificat
   EXPECT_EQ(changes, 0);
 }
 
+TEST_F(ControllerTest, ALaterInitializeThatFailsLeavesTheReadyControllerAsItWas) {
+  initialize(3);
+  plugin.fail("init", PlatformException("busy", "no second view"));
+  auto again = controller.initialize();
+  again.then([](const Future<void>&) {});
+  run();
+  EXPECT_EQ(errorText(controller.ready()), "PlatformException(busy, no second view)");
+  EXPECT_TRUE(controller.value());
+  EXPECT_EQ(Peer::textureId(controller), 3);
+  EXPECT_EQ(incoming(event::kTitleChanged, "t").get(), Value());  // still its handler
+}
+
 TEST_F(ControllerTest, ValueListenersHearOfTheChangeUnlessRemoved) {
   std::vector<std::string> heard;
   const auto kept = controller.addListener([&] { heard.push_back("kept"); });
