@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (!channel::decodeReply(**reply).isNull()) std::abort();
   } catch (const channel::PlatformException&) {
+    // An error reply is the answer to a malformed call.
   }
   return 0;
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -36,13 +35,14 @@ std::string errorText(const Future<T>& f) {
 
 template <class E, class T>
 bool failsWith(const Future<T>& f) {
+  if (!f.hasError()) return false;
   try {
-    f.get();
+    std::rethrow_exception(f.error());
   } catch (const E&) {
     return true;
   } catch (...) {
+    return false;
   }
-  return false;
 }
 
 // A real channel on a messenger of its own, with the fake plug-in on the far side. Errors nobody
