@@ -382,6 +382,25 @@ TEST_F(SurfaceTest, TooltipEventsMakeOneTooltipThatHoversPosition) {
   EXPECT_EQ(tooltip->_position, (Point{30, 40})) << "every hover, whatever the status";
 }
 
+TEST_F(SurfaceTest, WithoutAnOverlayTheTooltipEventFailsAndIsTriedAgain) {
+  initialize();
+  WebView bare(controller);
+  Gtk::Window w;
+  w.add(bare);
+  w.show_all();
+  ASSERT_TRUE(waitFor([&] { return bare.get_realized(); }));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto reply = plugin.send(event::kTooltip, Map{{"text", "Hello"}});
+    reply.then([](const auto&) {});
+    time.runUntilIdle();
+    ASSERT_TRUE(reply.isComplete());
+    EXPECT_TRUE(reply.hasError()) << attempt;
+    EXPECT_EQ(bare.state().tooltip(), nullptr) << attempt;
+  }
+  w.remove();
+  time.runUntilIdle();
+}
+
 // Real X input (XTEST) over a tooltip pushed under the pointer: the page still gets it all.
 TEST_F(SurfaceTest, TheTooltipLetsThePointerThroughToThePage) {
   initialize();

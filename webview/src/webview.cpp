@@ -321,6 +321,9 @@ void WebViewState::watchTexture(std::int64_t id) {
 }
 
 void WebViewState::draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // The id is only known once "init" has been answered, which a surface made early may not have
+  // seen.
+  watchTexture(_controller()._textureId);
   if (!texture_) return;
   const auto& frame = texture_->currentFrame();
   if (!frame.surface || frame.scale <= 0) return;
