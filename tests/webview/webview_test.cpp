@@ -170,7 +170,8 @@ TEST_F(SurfaceTest, FirstFrameReportsTheSizeOnceAndTakesTheFocus) {
   // One report, none for the first layout. The focus arrives whenever X gives the window its own,
   // which may pass through a change or two on the way.
   const auto sent = calls();
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), call(method::kSetSize, {1.0, 400.0, 700.0})), 1);
+  const double ratio = view->get_scale_factor();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), call(method::kSetSize, {ratio, 400.0, 700.0})), 1);
   EXPECT_EQ(
       std::count_if(sent.begin(), sent.end(), [](auto& c) { return c.method == method::kSetSize; }),
       1);
@@ -468,6 +469,7 @@ TEST_F(SurfaceTest, TheTextureIsPaintedPixelForPixelAtItsScale) {
     w.show_all();
     ASSERT_TRUE(waitFor([&] { return surface.get_allocated_height() == 700; }));
 
+    // Drawn into a target of the frame's scale, and, where the window has that scale, on screen.
     auto target = texture::adoptSurface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400 * scale, 700 * scale));
     cairo_surface_set_device_scale(target.get(), scale, scale);
@@ -482,6 +484,19 @@ TEST_F(SurfaceTest, TheTextureIsPaintedPixelForPixelAtItsScale) {
       for (int x = 0; x < 400 * scale; ++x)
         wrong += (out[y * stride + x] & 0xffffff) != data[y * stride + x];
     EXPECT_EQ(wrong, 0);
+    if (surface.get_scale_factor() == scale) {
+      ASSERT_TRUE(waitFrames(surface, 2));
+      auto shot = Gdk::Pixbuf::create(w.get_window(), 0, 0, 400, 700);
+      ASSERT_EQ(shot->get_width(), 400 * scale);
+      int wrongOnScreen = 0;
+      for (int y = 0; y < 700 * scale; ++y)
+        for (int x = 0; x < 400 * scale; ++x) {
+          const guint8* p =
+              shot->get_pixels() + y * shot->get_rowstride() + x * shot->get_n_channels();
+          wrongOnScreen += p[0] != ((data[y * stride + x] & 0xff0000) >> 16);
+        }
+      EXPECT_EQ(wrongOnScreen, 0) << "on screen";
+    }
 
     // A new frame is painted without anything else happening.
     bool drawn = false;
