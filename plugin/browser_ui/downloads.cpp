@@ -1,6 +1,4 @@
 // Downloads: saved into the download folder under a free, safe name, announced on the console.
-#include <libsoup/soup.h>
-
 #include <cstring>
 #include <memory>
 #include <set>
@@ -75,26 +73,14 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer vie
   g_signal_connect(download, "finished", G_CALLBACK(onFinished), state);
 }
 
-bool isAttachment(WebKitURIResponse* response) {
-  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  char* disposition = nullptr;
-  if (headers == nullptr ||
-      !soup_message_headers_get_content_disposition(headers, &disposition, nullptr))
-    return false;
-  bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-  g_free(disposition);
-  return attachment;
-}
-
-// A page the view cannot show, or one the server marks as an attachment, is saved instead.
+// A page the view cannot show is saved instead; left alone, the engine drops it. (Attachments the
+// engine turns into downloads itself.)
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-  if (!isAttachment(webkit_response_policy_decision_get_response(response)) &&
-      webkit_response_policy_decision_is_mime_type_supported(response))
-    return FALSE;
+  if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
   webkit_policy_decision_download(decision);
   return TRUE;
 }

@@ -33,7 +33,10 @@ const TestHome kHome = makeTestHome();
 gboolean wakeUp(gpointer) { return G_SOURCE_CONTINUE; }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED) ++world().finishedLoads;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  ++world().finishedLoads;
+  const char* uri = webkit_web_view_get_uri(world().view);
+  world().lastFinished = uri != nullptr ? uri : "";
 }
 
 World* makeWorld() {
@@ -143,9 +146,10 @@ World& world() {
 void loadPage(const std::string& path, const std::string& html) {
   World& w = world();
   w.server.serve(path, Response{html});
-  int before = w.finishedLoads;
-  webkit_web_view_load_uri(w.view, w.server.url(path).c_str());
-  if (!waitUntil([&] { return w.finishedLoads > before; }))
+  const std::string url = w.server.url(path);
+  webkit_web_view_load_uri(w.view, url.c_str());
+  // A load the test left running may finish first.
+  if (!waitUntil([&] { return w.lastFinished == url && !webkit_web_view_is_loading(w.view); }))
     throw std::runtime_error("page did not load: " + path);
 }
 
@@ -242,10 +246,14 @@ std::string windowsLeft() {
     GList* all = gtk_window_list_toplevels();
     for (GList* it = all; it != nullptr; it = it->next) {
       GtkWidget* window = GTK_WIDGET(it->data);
-      if (window == GTK_WIDGET(world().parent) || GTK_IS_OFFSCREEN_WINDOW(window) ||
-          !gtk_widget_get_mapped(window))
-        continue;
       GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+      // Our menus count until destroyed: one merely hidden is leaked. (WebKit keeps a hidden
+      // menu of its own, attached elsewhere.)
+      bool menu = child != nullptr && GTK_IS_MENU(child) &&
+                  gtk_menu_get_attach_widget(GTK_MENU(child)) == GTK_WIDGET(world().parent);
+      if (window == GTK_WIDGET(world().parent) || GTK_IS_OFFSCREEN_WINDOW(window) ||
+          (!gtk_widget_get_mapped(window) && !menu))
+        continue;
       names += std::string(names.empty() ? "" : " ") + G_OBJECT_TYPE_NAME(window) +
                (child != nullptr ? std::string("/") + G_OBJECT_TYPE_NAME(child) : "");
     }

@@ -66,6 +66,7 @@ struct World {
   WebKitWebView* view;
   PageServer server;
   int finishedLoads = 0;
+  std::string lastFinished;  // the address of the last load that finished
 };
 World& world();
 
@@ -82,7 +83,8 @@ void click(double x, double y, guint button = 1);
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);
 // A visible pop-up menu, its first GtkMenu; nullptr if none appears in time.
 GtkMenu* waitForMenu();
-// Waits until no window other than the parent is on screen; the types of those left if any are.
+// Waits until no window other than the parent is on screen and every menu is destroyed; the
+// types of the windows left if any are.
 std::string windowsLeft();
 // All descendants of `widget` of `type`, in tree order.
 std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type);

@@ -14,6 +14,8 @@ struct ScriptDialogCase {
   std::string answer;  // what the page got, as a string
 };
 
+void PrintTo(const ScriptDialogCase& c, std::ostream* out) { *out << c.name; }
+
 class ScriptDialog : public ::testing::TestWithParam<ScriptDialogCase> {};
 
 TEST_P(ScriptDialog, IsModalToTheProgramWindowAndAnswersThePage) {

@@ -1,0 +1,168 @@
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "plugin/browser_ui/download_names.h"
+#include "tests/plugin/browser_ui/harness.h"
+
+namespace quill::plugin::testing {
+namespace {
+
+using browser_ui::freePath;
+using browser_ui::pathTaken;
+using browser_ui::safeFileName;
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) names.insert(name);
+    g_dir_close(dir);
+  }
+  return names;
+}
+
+// Serves `response` at `path`, loads it, and waits until the engine says its download ended;
+// returns what the console said meanwhile.
+std::string download(const std::string& path, Response response) {
+  World& w = world();
+  w.server.serve(path, std::move(response));
+  bool ended = false;
+  gulong started = g_signal_connect(
+      webkit_web_view_get_context(w.view), "download-started",
+      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer ended) {
+        g_signal_connect_swapped(
+            download, "finished",
+            G_CALLBACK(+[](gpointer ended) { *static_cast<bool*>(ended) = true; }), ended);
+      }),
+      &ended);
+  ::testing::internal::CaptureStdout();
+  webkit_web_view_load_uri(w.view, w.server.url(path).c_str());
+  bool met = waitUntil([&] { return ended; });
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  std::fputs(printed.c_str(), stdout);
+  g_signal_handler_disconnect(webkit_web_view_get_context(w.view), started);
+  EXPECT_TRUE(met) << "no download of " << path;
+  return printed;
+}
+
+// Each test downloads into a folder of its own, named for it.
+class Downloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder =
+        testHome().root + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    testHome().setDownloadFolder(folder);
+  }
+  void TearDown() override { testHome().setDownloadFolder(testHome().downloads); }
+  std::string folder;
+};
+
+Response attachment(const std::string& body, const std::string& filename) {
+  return Response(body, "text/plain")
+      .header("Content-Disposition", "attachment; filename=\"" + filename + "\"");
+}
+
+TEST_F(Downloads, LandInTheDownloadFolderUnderAFreeNameAndAreAnnounced) {
+  const std::string from = world().server.url("/report");
+
+  EXPECT_EQ(download("/report", attachment("first", "report.txt")),
+            "Download started: " + folder + "/report.txt from " + from + "\n" +
+                "Download finished: " + folder + "/report.txt\n");
+  EXPECT_EQ(contents(folder + "/report.txt"), "first");
+
+  // A second file of that name does not replace the first.
+  EXPECT_EQ(download("/report", attachment("second", "report.txt")),
+            "Download started: " + folder + "/report (1).txt from " + from + "\n" +
+                "Download finished: " + folder + "/report (1).txt\n");
+  EXPECT_EQ(contents(folder + "/report.txt"), "first");
+  EXPECT_EQ(contents(folder + "/report (1).txt"), "second");
+  EXPECT_EQ(filesIn(folder), (std::set<std::string>{"report.txt", "report (1).txt"}));
+}
+
+TEST_F(Downloads, AServerNameCannotLeaveTheFolder) {
+  std::string printed = download("/escape", attachment("caught", "../../../escaped.sh"));
+  EXPECT_NE(printed.find("Download finished: " + folder + "/escaped.sh\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(contents(folder + "/escaped.sh"), "caught");
+  EXPECT_EQ(filesIn(folder), (std::set<std::string>{"escaped.sh"}));
+  EXPECT_FALSE(pathTaken(testHome().root + "/escaped.sh"));
+}
+
+TEST_F(Downloads, WhatTheViewCannotShowIsSaved) {
+  std::string printed = download("/data.bin", Response("\x01\x02\x03", "application/octet-stream"));
+  EXPECT_NE(printed.find("Download finished: " + folder + "/data.bin\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(contents(folder + "/data.bin"), "\x01\x02\x03");
+}
+
+TEST_F(Downloads, AFolderThatCannotBeMadeIsAFailureSaid) {
+  // A file where the folder should be.
+  const std::string blocked = testHome().root + "/not-a-folder";
+  std::ofstream(blocked) << "x";
+  testHome().setDownloadFolder(blocked + "/inside");
+  std::string printed = download("/blocked", attachment("never", "blocked.txt"));
+  EXPECT_EQ(printed.rfind("Download failed: " + world().server.url("/blocked") +
+                              ": cannot create the folder " + blocked + "/inside: ",
+                          0),
+            0u)
+      << printed;
+  EXPECT_EQ(printed.find("Download finished"), std::string::npos) << printed;
+}
+
+TEST(DownloadNames, ServerNamesAreCutToASafeFileName) {
+  struct Case {
+    std::string suggested, safe;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"../../etc/passwd", "passwd"},
+      {"/etc/cron.d/job", "job"},
+      {"..\\..\\Windows\\evil.exe", "evil.exe"},
+      {"dir/", "download"},
+      {"..", "download"},
+      {".", "download"},
+      {"", "download"},
+      {".bashrc", "bashrc"},  // not hidden, so the user sees what arrived
+      {"...  notes.txt ", "notes.txt"},
+      {"a\x1b[31mred\n.txt", "a_[31mred_.txt"},
+      {"Résumé €.pdf", "Résumé €.pdf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(safeFileName(c.suggested), c.safe) << c.suggested;
+}
+
+TEST(DownloadNames, TakenNamesGetTheNextFreeNumber) {
+  char pattern[] = "/tmp/quill-names-XXXXXX";
+  const std::string folder = g_mkdtemp(pattern);
+  for (const char* taken : {"a.txt", "a (1).txt", "archive.tar.gz", "plain"})
+    std::ofstream(folder + "/" + taken) << "x";
+  // A dangling link is taken too: writing through it would create its target.
+  ASSERT_EQ(symlink("/tmp/quill-nowhere", (folder + "/link.txt").c_str()), 0);
+  auto onDisk = [](const std::string& path) { return pathTaken(path); };
+  struct Case {
+    std::string name, free;
+  } cases[] = {
+      {"new.txt", "new.txt"},
+      {"a.txt", "a (2).txt"},
+      {"archive.tar.gz", "archive (1).tar.gz"},
+      {"plain", "plain (1)"},
+      {"link.txt", "link (1).txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(freePath(folder, c.name, onDisk), folder + "/" + c.free);
+  // Names held by downloads still running count as taken.
+  auto held = [&](const std::string& path) { return path == folder + "/new.txt" || onDisk(path); };
+  EXPECT_EQ(freePath(folder, "new.txt", held), folder + "/new (1).txt");
+}
+
+}  // namespace
+}  // namespace quill::plugin::testing
