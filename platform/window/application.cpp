@@ -28,6 +28,8 @@ Glib::RefPtr<Gtk::Application> startApplication(const std::string& id, const std
   Gtk::Window::set_default_icon_list(
       {drawAppIcon(16), drawAppIcon(32), drawAppIcon(48), drawAppIcon(64), drawAppIcon(128)});
   app->signal_activate().connect([] { WindowControl::instance().bringToFront(); });
+  // Released when the window is closed: the window is set up only once the loop runs.
+  app->hold();
   return app;
 }
 

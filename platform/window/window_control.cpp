@@ -3,7 +3,7 @@
 #include <gdkmm/general.h>
 #include <gdkmm/monitor.h>
 #include <gdkmm/seat.h>
-#include <gtkmm/application.h>
+#include <giomm/application.h>
 
 #include <vector>
 
@@ -83,8 +83,9 @@ async::Future<void> WindowControl::ensureInitialized() {
     buttons_.hide();
     layers_.show();
     window_.add(layers_);
-    if (auto app = Glib::RefPtr<Gtk::Application>::cast_dynamic(Gio::Application::get_default()))
-      app->add_window(window_);
+    // The application, held from its start, runs until its one window is closed.
+    if (auto app = Gio::Application::get_default())
+      window_.signal_hide().connect([app] { app->release(); });
     initialized_ = true;
   });
 }
