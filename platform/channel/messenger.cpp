@@ -25,9 +25,9 @@ void Messenger::send(Side from, const std::string& channel, Bytes message,
       async::Loop::event([onReply = std::move(onReply)] { onReply(std::nullopt); });
       return;
     }
-    // Copied: the handler may replace itself while it runs.
-    Handler handler = it->second;
-    handler(message, [onReply = std::move(onReply)](Bytes reply) mutable {
+    // Held: the handler may replace itself while it runs.
+    const std::shared_ptr<const Handler> handler = it->second;
+    (*handler)(message, [onReply = std::move(onReply)](Bytes reply) mutable {
       async::Loop::event(
           [onReply = std::move(onReply), reply = std::move(reply)]() mutable { onReply(std::move(reply)); });
     });
@@ -37,7 +37,7 @@ void Messenger::send(Side from, const std::string& channel, Bytes message,
 void Messenger::setHandler(Side side, const std::string& channel, Handler handler) {
   auto& handlers = handlers_[static_cast<int>(side)];
   if (handler)
-    handlers[channel] = std::move(handler);
+    handlers[channel] = std::make_shared<const Handler>(std::move(handler));
   else
     handlers.erase(channel);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,7 +31,8 @@ class Messenger {
   void setHandler(Side side, const std::string& channel, Handler handler);
 
  private:
-  std::unordered_map<std::string, Handler> handlers_[2];
+  // Shared, so that a delivery holds its handler for the call without copying it.
+  std::unordered_map<std::string, std::shared_ptr<const Handler>> handlers_[2];
 };
 
 }  // namespace quill::channel
