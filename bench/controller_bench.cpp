@@ -73,7 +73,8 @@ void pointerMessagesEndToEnd(benchmark::State& state) {
     async::runLoopUntilIdle();
   }
   state.SetItemsProcessed(state.iterations() * batch);
-  state.SetLabel("target > 1M items/s");
+  // The target is for a steady stream; a loop run per message mostly measures GLib's own turn.
+  state.SetLabel(batch > 1 ? "target > 1M items/s" : "one loop run per message, for comparison");
 }
 BENCHMARK(pointerMessagesEndToEnd)->Arg(1)->Arg(100);
 
