@@ -4,16 +4,33 @@
 
 #include <glib.h>
 
+#include <memory>
 #include <utility>
 
 namespace quill::plugin::browser_ui {
+namespace {
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  std::unique_ptr<char, decltype(&g_free)> path(
+      g_build_filename(folder.c_str(), name.c_str(), nullptr), g_free);
+  return path.get();
+}
+
+// "archive.tar.gz" splits as "archive" + ".tar.gz", "notes.txt" as "notes" + ".txt".
+std::pair<std::string, std::string> splitExtension(const std::string& name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  auto inner = name.rfind('.', dot - 1);
+  if (inner != std::string::npos && inner > 0 && name.compare(inner, dot - inner, ".tar") == 0)
+    dot = inner;
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+}  // namespace
 
 std::string downloadFolder() {
   if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return xdg;
-  char* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
-  std::string folder = fallback;
-  g_free(fallback);
-  return folder;
+  return inFolder(g_get_home_dir(), "Downloads");
 }
 
 std::string safeFileName(std::string_view suggested) {
@@ -30,32 +47,12 @@ std::string safeFileName(std::string_view suggested) {
   return name.empty() ? "download" : name;
 }
 
-namespace {
-
-// "archive.tar.gz" splits as "archive" + ".tar.gz", "notes.txt" as "notes" + ".txt".
-std::pair<std::string, std::string> splitExtension(const std::string& name) {
-  auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return {name, ""};
-  auto inner = name.rfind('.', dot - 1);
-  if (inner != std::string::npos && inner > 0 && name.compare(inner, dot - inner, ".tar") == 0)
-    dot = inner;
-  return {name.substr(0, dot), name.substr(dot)};
-}
-
-}  // namespace
-
 std::string freePath(const std::string& folder, const std::string& name,
                      const std::function<bool(const std::string&)>& taken) {
-  auto inFolder = [&](const std::string& file) {
-    char* path = g_build_filename(folder.c_str(), file.c_str(), nullptr);
-    std::string result = path;
-    g_free(path);
-    return result;
-  };
-  std::string path = inFolder(name);
+  std::string path = inFolder(folder, name);
   auto [stem, extension] = splitExtension(name);
   for (int n = 1; taken(path); ++n)
-    path = inFolder(stem + " (" + std::to_string(n) + ")" + extension);
+    path = inFolder(folder, stem + " (" + std::to_string(n) + ")" + extension);
   return path;
 }
 

@@ -139,6 +139,7 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
 }
 
 World& world() {
+  // Kept for the whole run: the engine's processes end with the test process.
   static World* w = makeWorld();
   return *w;
 }
