@@ -3,16 +3,20 @@
 // Implemented:
 //  [x] <select> pop-ups as menus at the element
 //  [x] alert, confirm, prompt, leave-page question
-//  [x] context menu: cut, copy, paste, select all, inspect element
+//  [x] context menu: cut, copy, paste, select all, inspect (the inspector opens on the page, not
+//      on the element under the pointer)
 //  [x] <input type=file>
 //  [x] HTTP and proxy authentication
 //  [x] new windows open in the same view (web addresses only)
 //  [x] downloads into the download folder, announced on the console
 //  [x] permission requests denied
 // Missing:
-//  [ ] a colour picker for <input type=color> (WebKit's own one shows off-screen)
-//  [ ] printing
-//  [ ] a way to cancel a running download
+//  [ ] a <select> menu stays up when its element is removed or the page navigates away (the
+//      engine does not say so; choosing then does nothing)
+//  [ ] window.open() returns null, so a page that scripts its pop-up (a sign-in pop-up) fails
+//  [ ] link and image items in the context menu
+//  [ ] a colour picker for <input type=color>, and printing (WebKit's own show off-screen)
+//  [ ] a way to follow or cancel a running download
 #include "plugin/browser_ui/browser_ui.h"
 
 #include "plugin/browser_ui/handlers.h"
