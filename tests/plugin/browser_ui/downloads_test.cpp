@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -162,6 +163,7 @@ TEST(DownloadNames, TakenNamesGetTheNextFreeNumber) {
   // Names held by downloads still running count as taken.
   auto held = [&](const std::string& path) { return path == folder + "/new.txt" || onDisk(path); };
   EXPECT_EQ(freePath(folder, "new.txt", held), folder + "/new (1).txt");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

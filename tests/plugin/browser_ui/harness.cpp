@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -63,6 +64,11 @@ World* makeWorld() {
 }
 
 }  // namespace
+
+TestHome::~TestHome() {
+  std::error_code ignored;  // nothing to report once the tests are over
+  std::filesystem::remove_all(root, ignored);
+}
 
 void TestHome::setDownloadFolder(const std::string& folder) const {
   std::ofstream(root + "/config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder << "\"\n";

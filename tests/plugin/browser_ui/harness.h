@@ -16,6 +16,7 @@ namespace quill::plugin::testing {
 
 // The folders the test process uses instead of the user's: set before GTK starts.
 struct TestHome {
+  ~TestHome();  // removes the folders
   std::string root;
   std::string downloads;  // what user-dirs.dirs names as the download folder
   // Points the download folder at `folder` from now on.
