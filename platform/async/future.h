@@ -79,13 +79,20 @@ class Future {
 
   bool isComplete() const { return state_->isComplete(); }
   bool hasError() const { return state_->result.index() == 2; }
-  // The error of a failed future, else nullptr.
-  std::exception_ptr error() const { return hasError() ? std::get<2>(state_->result) : nullptr; }
+  // The error of a failed future, else nullptr. Reading an error handles it.
+  std::exception_ptr error() const {
+    if (!hasError()) return nullptr;
+    state_->listened = true;
+    return std::get<2>(state_->result);
+  }
 
-  // The value, or the error rethrown. Only for a complete future.
+  // The value, or the error rethrown. Only for a complete future. Reading an error handles it.
   decltype(auto) get() const {
     if (!isComplete()) throw std::logic_error("Future is not complete");
-    if (hasError()) std::rethrow_exception(std::get<2>(state_->result));
+    if (hasError()) {
+      state_->listened = true;
+      std::rethrow_exception(std::get<2>(state_->result));
+    }
     if constexpr (std::is_void_v<T>)
       return;
     else

@@ -208,8 +208,12 @@ TEST_F(ControllerTest, ACoordinateThatCannotBeRoundedFailsTheOperationAndSendsNo
     }
   }
   run();
+  EXPECT_TRUE(unhandled.empty()) << "the failures above were read";
+  // Nobody looks at these: each failure is reported once.
+  for (const auto operation : positionOperations)
+    for (const auto position : badPositions) operation(controller, position);
+  run();
   EXPECT_TRUE(plugin.calls().empty());
-  // Nobody waited for those futures: each failure is reported once.
   EXPECT_EQ(unhandled.size(), std::size(positionOperations) * std::size(badPositions));
   EXPECT_EQ(unhandled.front(), "cursorMove: the position (nan, 1) cannot be rounded to integers");
 }

@@ -107,6 +107,15 @@ TEST(Future, ErrorSomebodyListenedToIsNotReported) {
   EXPECT_TRUE(capture.reports.empty());
 }
 
+TEST(Future, ReadingTheErrorHandlesIt) {
+  ReportCapture capture;
+  {
+    auto f = Future<int>::error(std::make_exception_ptr(std::runtime_error("read")));
+    EXPECT_THROW(f.get(), std::runtime_error);
+  }
+  EXPECT_TRUE(capture.reports.empty());
+}
+
 TEST(Future, DefaultReporterPrintsTheLine) {
   testing::internal::CaptureStderr();
   { Future<void>::error(std::make_exception_ptr(std::runtime_error("nobody"))); }
