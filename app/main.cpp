@@ -1,12 +1,73 @@
-// A minimal window until the browser screen exists.
-#include <gtkmm.h>
+// The program's entry and the set-up of its one window; the screen itself is MyApp.
+#include <memory>
+
+#include "app/my_app.h"
+#include "platform/async/future.h"
+#include "platform/channel/messenger.h"
+#include "platform/registrar/plugin_registrar.h"
+#include "platform/texture/texture_registry.h"
+#include "platform/window/application.h"
+#include "platform/window/window_control.h"
+#include "plugin/webview_plugin.h"
+
+namespace {
+
+using quill::async::Future;
+using quill::window::WindowControl;
+
+constexpr const char* kApplicationId = "org.quill.Quill";
+constexpr const char* kProgramName = "Quill";
+
+quill::window::WindowOptions windowOptions() {
+  quill::window::WindowOptions options;
+  options.width = 400;
+  options.height = 700;
+  options.center = true;
+  options.backgroundColor = Gdk::RGBA("rgba(0,0,0,0)");
+  options.skipTaskbar = false;
+  options.titleBarStyle = quill::window::TitleBarStyle::Hidden;
+  options.windowButtonVisibility = quill::window::WindowButtons::Visible;
+  return options;
+}
+
+// The ready callback: the facility calls it once every option has been applied.
+Future<void> onReadyToShow() {
+  auto& control = WindowControl::instance();
+  co_await control.show();
+  co_await control.focus();
+}
+
+Future<void> init() {
+  auto& control = WindowControl::instance();
+  co_await control.ensureInitialized();
+  control.waitUntilReadyToShow(windowOptions(), onReadyToShow);
+}
+
+// Places the root in the window in a later turn of the loop, as the toolkit attaches a root.
+void runApp(const quill::app::MyApp& app) {
+  quill::async::Loop::event([&app] {
+    // The screen lives until the process ends; nothing of it is torn down at exit.
+    auto& screen = *app.createState().release();
+    WindowControl::instance().setContent(screen);
+    screen.show();
+  });
+}
+
+}  // namespace
 
 int main() {
-  auto app = Gtk::Application::create("org.quill.Quill");
-  Gtk::Window window;
-  window.set_default_size(400, 700);
-  Gtk::Label label("not init");
-  window.add(label);
-  window.show_all();
-  return app->run(window);
+  const auto toolkit = quill::window::startApplication(kApplicationId, kProgramName);
+  // A second start: the running program brings its window to the front instead.
+  if (toolkit->is_remote()) return toolkit->run();
+
+  init();
+
+  quill::PluginRegistrar registrar{quill::channel::Messenger::instance(),
+                                   quill::texture::TextureRegistry::instance(),
+                                   WindowControl::instance().window()};
+  quill::plugin::registerWebViewPlugin(registrar);
+
+  static const quill::app::MyApp app;
+  runApp(app);
+  return toolkit->run();
 }

@@ -10,4 +10,9 @@ for bench in "$build"/bench/bench_*; do
   echo "== $(basename "$bench")"
   "$bench" || status=1
 done
+if [ -x "$build/app/quill" ]; then
+  echo "== start-up beside chromium --app and a plain WebKit view"
+  start_url=$(sed -n 's/^QUILL_START_URL:STRING=//p' "$build/CMakeCache.txt")
+  bash "$(dirname "$0")/startup/startup.sh" "$build" "$start_url" || status=1
+fi
 exit $status

@@ -1,0 +1,51 @@
+"""A local HTTPS fake of the service: serves the login page and writes what it receives, one JSON
+line per request, to the events file. Usage: fake_service.py CERT KEY PORT PAGE EVENTS"""
+import http.server
+import json
+import ssl
+import sys
+
+cert, key, port, page_path, events_path = sys.argv[1:6]
+page = open(page_path, 'rb').read()
+events = open(events_path, 'a', buffering=1)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def record(self, body=''):
+        events.write(json.dumps({'method': self.command, 'path': self.path, 'body': body}) + '\n')
+
+    def send_page(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Length', str(len(page)))
+        self.send_header('Cache-Control', 'no-store')
+        self.end_headers()
+        self.wfile.write(page)
+
+    def do_GET(self):
+        self.record()
+        if self.path.split('?')[0] == '/fr/application/login':
+            self.send_page()
+        else:
+            self.send_error(404)
+
+    def do_POST(self):
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length).decode('utf-8', 'replace')
+        self.record(body)
+        if self.path == '/fr/application/login':
+            self.send_page()
+        else:
+            self.send_response(204)
+            self.end_headers()
+
+
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', int(port)), Handler)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print('ready', flush=True)
+server.serve_forever()

@@ -1,0 +1,30 @@
+# Sourced, inside a private mount namespace and in the working directory: makes a CA that exists
+# only for this run, gives the fake service a certificate for HOST from it, trusts it and resolves
+# HOST to 127.0.0.1 for this namespace alone. Needs `here` (this folder) and `pids` (an array).
+
+trust_test_ca_for() {  # host
+  local host=$1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 1 \
+    -subj "/CN=Quill test CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout service.key -out service.csr -subj "/CN=$host" 2>/dev/null
+  printf 'subjectAltName=DNS:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$host" >service.ext
+  openssl x509 -req -in service.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 1 \
+    -extfile service.ext -out service.crt 2>/dev/null
+  cat /etc/ssl/certs/ca-certificates.crt ca.crt >bundle.crt
+  printf '127.0.0.1 localhost %s\n::1 localhost\n' "$host" >hosts
+  mount --bind "$PWD/hosts" /etc/hosts
+  mount --bind "$PWD/bundle.crt" /etc/ssl/certs/ca-certificates.crt
+}
+
+start_fake_service() {  # port; what it receives goes to ./events
+  touch events
+  python3 "$here/fake_service.py" service.crt service.key "$1" "$here/page.html" events \
+    >service.out 2>&1 &
+  pids+=($!)
+  local i
+  for i in $(seq 100); do grep -q ready service.out && return 0; sleep 0.1; done
+  echo "fake service did not start:" >&2
+  cat service.out >&2
+  return 1
+}

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The whole program end to end: the real program under Xvfb, with the real plug-in, against a local
+# HTTPS fake of the service on the start address's host. The fake's certificate comes from a CA
+# made here; only this run's private mount namespace trusts it and resolves the host to 127.0.0.1.
+# Usage: run_e2e.sh PROGRAM START_URL
+set -euo pipefail
+program=$(realpath "$1")
+start_url=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
+  exec unshare --mount --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/quill-e2e.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+echo "e2e: working in $work"
+cd "$work"
+
+passed=0
+failed=0
+check() {  # description, then a command that succeeds when the check holds
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $what"
+    failed=$((failed + 1))
+  fi
+}
+wait_for() {  # seconds, then a command; polls until it succeeds
+  local limit=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$limit" ] || return 1
+    sleep 0.1
+  done
+}
+
+read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
+
+source "$here/private_service.sh"
+trust_test_ca_for "$host"
+
+n=$((500 + RANDOM % 300))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$n"
+wait_for 10 xdpyinfo >/dev/null 2>&1
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+
+start_fake_service "$port"
+
+# The window is 400 × 700, centred on the 1280 × 1024 screen.
+geometry=440,162,400,700
+wx=440
+wy=162
+mkdir shots
+python3 "$here/screen.py" watch "$geometry" shots 60 >shots/watch.out &
+watcher=$!
+pids+=($watcher)
+"$program" >program.out 2>program.err &
+program_pid=$!
+pids+=($program_pid)
+
+phase_seen() { grep -qx "$1" shots/phases 2>/dev/null; }
+import_phase() {  # name: takes a screenshot and prints its phase
+  import -window root -depth 8 "shots/$1.import.ppm" && python3 "$here/screen.py" phase "shots/$1.import.ppm" "$geometry"
+}
+is_phase() { [ "$(import_phase "$1")" = "$1" ]; }
+
+wait_for 20 phase_seen spinner || true
+check "the spinner, on a screenshot" is_phase spinner
+wait_for 30 phase_seen page || true
+wait "$watcher" || true
+echo "e2e: phases seen: $(tr '\n' ' ' <shots/phases)"
+phases_in_order() { grep -v -x -e blank -e other shots/phases | uniq | tr '\n' ' ' | grep -qx 'not-init spinner page '; }
+check "\"not init\", then the spinner, then the page" phases_in_order
+check "the page, on a screenshot" is_phase page
+window_geometry() {
+  local id
+  id=$(xdotool search --onlyvisible --pid "$program_pid" | head -1)
+  xdotool getwindowgeometry "$id" | tr -s ' ' | grep -q "Position: $wx,$wy" &&
+    xdotool getwindowgeometry "$id" | grep -q "Geometry: 400x700"
+}
+check "a 400 × 700 window centred on the screen" window_geometry
+gtk_conventions() {
+  local id
+  id=$(xdotool search --onlyvisible --pid "$program_pid" | head -1)
+  xprop -id "$id" WM_CLASS | grep -qF '"org.quill.Quill"' &&
+    xprop -id "$id" _NET_WM_ICON | grep -q 'CARDINAL' &&
+    xprop -id "$id" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x0'
+}
+check "an application class, a window icon and no title bar" gtk_conventions
+
+received() { grep -F "$1" events | grep -qF "$2"; }
+check "the page's \"Print\" reaches stdout" wait_for 10 grep -qx "hello from the login page" program.out
+check "its promise resolves with the acknowledgement" \
+  wait_for 10 received '"/ack"' "\"body\": \"{'code':'200','message':'print succeed!'}\""
+check "the start-up evaluation's result reaches stdout" grep -qx "abc:test" program.out
+
+# A tooltip near the pointer: hover the element with a title. The first tooltip event makes the
+# surface's tooltip, which follows the pointer from then on; so hover, leave, and hover again.
+xdotool mousemove --sync $((wx + 200)) $((wy + 600))
+xdotool mousemove --sync $((wx + 60)) $((wy + 350))
+sleep 1.5
+xdotool mousemove --sync $((wx + 200)) $((wy + 600))
+sleep 1
+xdotool mousemove --sync $((wx + 58)) $((wy + 348))
+xdotool mousemove --sync $((wx + 60)) $((wy + 350))
+tooltip_near_pointer() {
+  import -window root -depth 8 shots/tooltip.import.ppm
+  local at
+  at=$(python3 "$here/screen.py" tooltip shots/tooltip.import.ppm $((wx + 60)),$((wy + 350)))
+  [ "$at" != none ]
+}
+check "a tooltip drawn near the pointer" wait_for 10 tooltip_near_pointer
+
+# The login form, filled in with real X input.
+xdotool mousemove --sync $((wx + 190)) $((wy + 170)) click 1
+sleep 0.3
+xdotool type --delay 40 alice
+xdotool mousemove --sync $((wx + 190)) $((wy + 230)) click 1
+sleep 0.3
+xdotool type --delay 40 's3cret'
+xdotool mousemove --sync $((wx + 190)) $((wy + 290)) click 1
+check "the login form's POST reaches the service" \
+  wait_for 10 received '"POST", "path": "/fr/application/login"' '"body": "user=alice&pass=s3cret"'
+
+# A wheel scroll moves the page (the answer to the POST is the same tall page).
+sleep 1
+xdotool mousemove --sync $((wx + 200)) $((wy + 500))
+for _ in 1 2 3; do xdotool click 5; sleep 0.1; done
+check "a wheel scroll moves the page" wait_for 10 received '"/scrolled"' '"body"'
+
+# A second start brings the first window to the front instead of opening another.
+second_start() {
+  timeout 20 "$program" >second.out 2>&1 &&
+    [ "$(xdotool search --onlyvisible --class org.quill.Quill | wc -l)" -eq 1 ] &&
+    kill -0 "$program_pid"
+}
+check "a second start opens no second window" second_start
+
+if [ "$failed" -gt 0 ]; then
+  echo "--- program stdout"; cat program.out
+  echo "--- program stderr"; tail -50 program.err
+  echo "--- service events"; cat events
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
