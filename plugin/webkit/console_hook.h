@@ -1,0 +1,31 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+#include "plugin/browser.h"
+
+namespace quill::plugin::webkit {
+
+// The page's console messages and uncaught errors, in every frame. The engine keeps its console to
+// the web process, so a script at the start of each document passes on what the page's scripts log,
+// with the place they logged it from.
+class ConsoleHook {
+ public:
+  using Logged = std::function<void(const ConsoleMessage& message)>;
+  ConsoleHook(WebKitUserContentManager* content, Logged logged);
+  ConsoleHook(const ConsoleHook&) = delete;
+  ConsoleHook& operator=(const ConsoleHook&) = delete;
+  ~ConsoleHook();
+
+ private:
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self);
+
+  WebKitUserContentManager* content_;
+  Logged logged_;
+  WebKitUserScript* script_;
+};
+
+}  // namespace quill::plugin::webkit

@@ -1,0 +1,126 @@
+#include "plugin/webkit/cookies.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "plugin/webkit/gobject_ptr.h"
+
+namespace quill::plugin::webkit {
+namespace {
+
+struct CookieFree {
+  void operator()(SoupCookie* c) const { soup_cookie_free(c); }
+};
+using CookiePtr = std::unique_ptr<SoupCookie, CookieFree>;
+
+// Owns a list of cookies as the cookie manager returns it.
+struct CookieList {
+  explicit CookieList(GList* list) : list(list) {}
+  ~CookieList() { g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
+  CookieList(const CookieList&) = delete;
+  CookieList& operator=(const CookieList&) = delete;
+  GList* list;
+};
+
+std::exception_ptr failure(const std::string& what, GError* error) {
+  GErrorPtr owned(error);
+  return std::make_exception_ptr(
+      std::runtime_error(what + ": " + (owned ? owned->message : "unknown error")));
+}
+
+const char* sameSiteName(SoupSameSitePolicy policy) {
+  switch (policy) {
+    case SOUP_SAME_SITE_POLICY_LAX:
+      return "Lax";
+    case SOUP_SAME_SITE_POLICY_STRICT:
+      return "Strict";
+    default:
+      return "None";
+  }
+}
+
+channel::Value fields(SoupCookie* c) {
+  channel::Value expires;
+  if (GDateTime* at = soup_cookie_get_expires(c)) expires = std::int64_t{g_date_time_to_unix(at)};
+  return channel::Map{{"name", soup_cookie_get_name(c)},
+                      {"value", soup_cookie_get_value(c)},
+                      {"domain", soup_cookie_get_domain(c)},
+                      {"path", soup_cookie_get_path(c)},
+                      {"expires", expires},
+                      {"secure", static_cast<bool>(soup_cookie_get_secure(c))},
+                      {"httpOnly", static_cast<bool>(soup_cookie_get_http_only(c))},
+                      {"sameSite", sameSiteName(soup_cookie_get_same_site_policy(c))}};
+}
+
+}  // namespace
+
+async::Future<void> Cookies::set(const std::string& domain, const std::string& name,
+                                 const std::string& value) {
+  if (domain.empty() || name.empty())
+    return async::Future<void>::error(
+        std::make_exception_ptr(std::invalid_argument("A cookie needs a domain and a name")));
+  async::Completer<void> done;
+  CookiePtr cookie(soup_cookie_new(name.c_str(), value.c_str(), domain.c_str(), "/", -1));
+  webkit_cookie_manager_add_cookie(
+      manager_, cookie.get(), nullptr, asyncDone,
+      asyncSlot([done](GObject* m, GAsyncResult* r) mutable {
+        GError* error = nullptr;
+        if (webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(m), r, &error))
+          done.complete();
+        else
+          done.completeError(failure("The cookie was not set", error));
+      }));
+  return done.future();
+}
+
+async::Future<GList*> Cookies::list() {
+  async::Completer<GList*> done;
+  webkit_cookie_manager_get_all_cookies(
+      manager_, nullptr, asyncDone, asyncSlot([done](GObject* m, GAsyncResult* r) mutable {
+        GError* error = nullptr;
+        GList* cookies =
+            webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(m), r, &error);
+        if (error)
+          done.completeError(failure("The cookies could not be read", error));
+        else
+          done.complete(cookies);
+      }));
+  return done.future();
+}
+
+async::Future<void> Cookies::remove(std::string domain, std::string name) {
+  CookieList cookies(co_await list());
+  for (GList* l = cookies.list; l; l = l->next) {
+    auto* c = static_cast<SoupCookie*>(l->data);
+    if (domain != soup_cookie_get_domain(c) || name != soup_cookie_get_name(c)) continue;
+    async::Completer<void> deleted;
+    webkit_cookie_manager_delete_cookie(
+        manager_, c, nullptr, asyncDone, asyncSlot([deleted](GObject* m, GAsyncResult* r) mutable {
+          GError* error = nullptr;
+          if (webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(m), r, &error))
+            deleted.complete();
+          else
+            deleted.completeError(failure("The cookie was not deleted", error));
+        }));
+    co_await deleted.future();
+  }
+}
+
+async::Future<channel::Value> Cookies::all() {
+  CookieList cookies(co_await list());
+  channel::Map byDomain;
+  for (GList* l = cookies.list; l; l = l->next) {
+    auto* c = static_cast<SoupCookie*>(l->data);
+    const std::string domain = soup_cookie_get_domain(c);
+    auto it = std::find_if(byDomain.begin(), byDomain.end(),
+                           [&](const channel::MapEntry& e) { return e.key == domain; });
+    if (it == byDomain.end()) it = byDomain.insert(byDomain.end(), {domain, channel::Map{}});
+    auto& names = std::get<channel::Map>(it->value);
+    std::erase_if(names,
+                  [&](const channel::MapEntry& e) { return e.key == soup_cookie_get_name(c); });
+    names.push_back({soup_cookie_get_name(c), fields(c)});
+  }
+  co_return channel::Value{std::move(byDomain)};
+}
+
+}  // namespace quill::plugin::webkit

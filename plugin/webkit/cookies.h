@@ -1,0 +1,33 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/async/future.h"
+#include "platform/channel/value.h"
+
+namespace quill::plugin::webkit {
+
+// The profile's cookies through the engine's cookie manager.
+class Cookies {
+ public:
+  explicit Cookies(WebKitCookieManager* manager) : manager_(manager) {}
+
+  // A session cookie for every path of `domain` (a leading dot makes it a domain cookie).
+  async::Future<void> set(const std::string& domain, const std::string& name,
+                          const std::string& value);
+  // Deletes the cookies of that domain and name, whatever their path.
+  // (A coroutine: it keeps its own copies of the strings.)
+  async::Future<void> remove(std::string domain, std::string name);
+  // {domain: {name: {name, value, domain, path, expires, secure, httpOnly, sameSite}}}; expires
+  // is seconds since 1970 or null for a session cookie.
+  async::Future<channel::Value> all();
+
+ private:
+  async::Future<GList*> list();
+
+  WebKitCookieManager* manager_;
+};
+
+}  // namespace quill::plugin::webkit

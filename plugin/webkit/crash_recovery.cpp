@@ -1,0 +1,58 @@
+#include "plugin/webkit/crash_recovery.h"
+
+#include <chrono>
+#include <string>
+
+#include "platform/text/escape.h"
+#include "plugin/console.h"
+#include "plugin/webkit/gobject_ptr.h"
+
+namespace quill::plugin::webkit {
+namespace {
+
+constexpr std::chrono::minutes kCrashWindow{1};
+
+std::string errorPage(const std::string& uri, const char* why) {
+  const auto escapedUri = takeString(g_markup_escape_text(uri.c_str(), -1));
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working"
+         "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>This page stopped "
+         "working</h1><p>Its web process " +
+         std::string(why) + " twice within a minute, so it was not loaded again.</p><p>" +
+         escapedUri + "</p></body></html>";
+}
+
+}  // namespace
+
+CrashRecovery::CrashRecovery(WebKitWebView* view) : view_(view) {
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onTerminated), this);
+}
+
+CrashRecovery::~CrashRecovery() {
+  recentCrash_.cancel();
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+void CrashRecovery::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                 gpointer self) {
+  async::runAsEvent([&] { static_cast<CrashRecovery*>(self)->terminated(reason); });
+}
+
+void CrashRecovery::terminated(WebKitWebProcessTerminationReason reason) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* why =
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+  const char* uri = webkit_web_view_get_uri(view_);
+  const std::string page = uri ? uri : "";
+  const auto shown = text::escapeControlCharacters(page);
+  if (recentCrash_.isActive()) {
+    printConsoleLine("The web process of " + shown + " " + why +
+                     " again within a minute: showing an error page instead of reloading");
+    webkit_web_view_load_alternate_html(view_, errorPage(page, why).c_str(), page.c_str(), nullptr);
+    return;
+  }
+  printConsoleLine("The web process of " + shown + " " + why + ": reloading the page");
+  recentCrash_ = async::Timer::start(kCrashWindow, [] {});
+  webkit_web_view_reload(view_);
+}
+
+}  // namespace quill::plugin::webkit

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "platform/async/loop.h"
+
+namespace quill::plugin::webkit {
+
+// When the page's web process dies, reloads the page once and says so on the console. A second
+// death within a minute shows an error page instead, so a page that kills its process every time
+// does not loop.
+class CrashRecovery {
+ public:
+  explicit CrashRecovery(WebKitWebView* view);
+  CrashRecovery(const CrashRecovery&) = delete;
+  CrashRecovery& operator=(const CrashRecovery&) = delete;
+  ~CrashRecovery();
+
+ private:
+  static void onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                           gpointer self);
+  void terminated(WebKitWebProcessTerminationReason reason);
+
+  WebKitWebView* view_;
+  async::Timer recentCrash_;  // running for a minute after a crash
+};
+
+}  // namespace quill::plugin::webkit

@@ -1,0 +1,71 @@
+#include "plugin/webkit/offscreen_frames.h"
+
+#include <cmath>
+
+namespace quill::plugin::webkit {
+
+OffscreenFrames::OffscreenFrames(GtkOffscreenWindow* window,
+                                 std::shared_ptr<texture::TextureSource> source)
+    : window_(window), source_(std::move(source)) {
+  handler_ = g_signal_connect(window_, "damage-event", G_CALLBACK(onDamage), this);
+}
+
+OffscreenFrames::~OffscreenFrames() { g_signal_handler_disconnect(window_, handler_); }
+
+gboolean OffscreenFrames::onDamage(GtkWidget*, GdkEventExpose* event, gpointer self) {
+  static_cast<OffscreenFrames*>(self)->deliver(event->area);
+  return FALSE;
+}
+
+void OffscreenFrames::deliver(const GdkRectangle& damage) {
+  cairo_surface_t* surface = gtk_offscreen_window_get_surface(window_);
+  if (!surface) return;
+  double scale = 1, unused = 1;
+  cairo_surface_get_device_scale(surface, &scale, &unused);
+  if (scale != 1) {
+    if (copy(surface, scale, damage)) source_->markFrameAvailable();
+    return;
+  }
+  copyWidth_ = copyHeight_ = 0;
+  if (surface == shown_) {
+    source_->markFrameAvailable();
+    return;
+  }
+  shown_ = surface;
+  source_->setFrame({texture::referenceSurface(surface), 1.0});
+}
+
+// Copies the damaged part into the frame's own surface; makes a new frame when the size changed.
+// Returns whether the current frame was updated in place.
+bool OffscreenFrames::copy(cairo_surface_t* surface, double scale, const GdkRectangle& damage) {
+  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(window_));
+  const int height = gtk_widget_get_allocated_height(GTK_WIDGET(window_));
+  const int deviceWidth = static_cast<int>(std::ceil(width * scale));
+  const int deviceHeight = static_cast<int>(std::ceil(height * scale));
+  const bool fresh = deviceWidth != copyWidth_ || deviceHeight != copyHeight_ ||
+                     source_->currentFrame().surface.get() != shown_;
+  if (fresh) {
+    // Sized in the source's units, which its device scale turns into device pixels.
+    auto target = texture::adoptSurface(
+        cairo_surface_create_similar(surface, CAIRO_CONTENT_COLOR_ALPHA, width, height));
+    cairo_surface_set_device_scale(target.get(), 1, 1);
+    shown_ = target.get();
+    copyWidth_ = deviceWidth;
+    copyHeight_ = deviceHeight;
+    source_->setFrame({std::move(target), scale});
+  }
+  cairo_t* cr = cairo_create(shown_);
+  cairo_scale(cr, scale, scale);
+  if (!fresh) {
+    cairo_rectangle(cr, damage.x, damage.y, damage.width, damage.height);
+    cairo_clip(cr);
+  }
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  if (fresh) source_->markFrameAvailable();
+  return !fresh;
+}
+
+}  // namespace quill::plugin::webkit

@@ -1,0 +1,96 @@
+#include "plugin/webkit/pointer_input.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace quill::plugin::webkit {
+namespace {
+
+// How many logical pixels one wheel notch is on the channel; one notch is one unit of a smooth
+// GDK scroll, which the engine scrolls as far as it does for a real wheel.
+constexpr double kScrollPixelsPerNotch = 40.0;
+
+std::uint32_t eventTime() { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
+
+struct EventFree {
+  void operator()(GdkEvent* e) const { gdk_event_free(e); }
+};
+
+}  // namespace
+
+GdkEvent* PointerInput::newEvent(GdkEventType type) {
+  GdkEvent* event = gdk_event_new(type);
+  GdkWindow* window = gtk_widget_get_window(view_);
+  // Every event kind we make keeps its window in the same place.
+  event->any.window = window ? GDK_WINDOW(g_object_ref(window)) : nullptr;
+  event->any.send_event = TRUE;
+  gdk_event_set_device(
+      event, gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view_))));
+  return event;
+}
+
+void PointerInput::dispatch(GdkEvent* event) {
+  std::unique_ptr<GdkEvent, EventFree> owned(event);
+  if (event->any.window) gtk_widget_event(view_, event);
+}
+
+void PointerInput::motion(int x, int y, GdkModifierType state) {
+  GdkEvent* e = newEvent(GDK_MOTION_NOTIFY);
+  e->motion.time = eventTime();
+  e->motion.x = e->motion.x_root = x;
+  e->motion.y = e->motion.y_root = y;
+  e->motion.state = state;
+  dispatch(e);
+}
+
+void PointerInput::button(GdkEventType type, int x, int y, GdkModifierType state) {
+  GdkEvent* e = newEvent(type);
+  e->button.time = eventTime();
+  e->button.x = e->button.x_root = x;
+  e->button.y = e->button.y_root = y;
+  e->button.button = GDK_BUTTON_PRIMARY;
+  e->button.state = state;
+  dispatch(e);
+}
+
+void PointerInput::move(int x, int y) { motion(x, y, GdkModifierType(0)); }
+
+void PointerInput::drag(int x, int y) { motion(x, y, GDK_BUTTON1_MASK); }
+
+void PointerInput::press(int x, int y) {
+  gint doubleClickTime = 400, doubleClickDistance = 5;
+  g_object_get(gtk_widget_get_settings(view_), "gtk-double-click-time", &doubleClickTime,
+               "gtk-double-click-distance", &doubleClickDistance, nullptr);
+  const auto now = eventTime();
+  const bool quick = clickCount_ > 0 && clickCount_ < 3 &&
+                     now - lastPressTime_ <= static_cast<std::uint32_t>(doubleClickTime) &&
+                     std::abs(x - lastPressX_) <= doubleClickDistance &&
+                     std::abs(y - lastPressY_) <= doubleClickDistance;
+  clickCount_ = quick ? clickCount_ + 1 : 1;
+  lastPressTime_ = now;
+  lastPressX_ = x;
+  lastPressY_ = y;
+  pressed_ = true;
+  button(GDK_BUTTON_PRESS, x, y, GdkModifierType(0));
+  if (clickCount_ == 2) button(GDK_2BUTTON_PRESS, x, y, GdkModifierType(0));
+  if (clickCount_ == 3) button(GDK_3BUTTON_PRESS, x, y, GdkModifierType(0));
+}
+
+void PointerInput::release(int x, int y) {
+  pressed_ = false;
+  button(GDK_BUTTON_RELEASE, x, y, GDK_BUTTON1_MASK);
+}
+
+void PointerInput::scroll(int x, int y, int dx, int dy) {
+  GdkEvent* e = newEvent(GDK_SCROLL);
+  e->scroll.time = eventTime();
+  e->scroll.x = e->scroll.x_root = x;
+  e->scroll.y = e->scroll.y_root = y;
+  e->scroll.direction = GDK_SCROLL_SMOOTH;
+  e->scroll.delta_x = dx / kScrollPixelsPerNotch;
+  e->scroll.delta_y = dy / kScrollPixelsPerNotch;
+  e->scroll.state = pressed_ ? GDK_BUTTON1_MASK : GdkModifierType(0);
+  dispatch(e);
+}
+
+}  // namespace quill::plugin::webkit

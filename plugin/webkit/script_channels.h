@@ -1,0 +1,58 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin/browser.h"
+#include "plugin/webkit/gobject_ptr.h"
+
+namespace quill::plugin::webkit {
+
+// The page side of the script channels: every document, in every frame, gets
+// `window.NAME.postMessage(text)` for each channel name, returning a promise. A post becomes a
+// ChannelPost with a fresh callback id and its document's frame id; answer() settles the promise.
+class ScriptChannels {
+ public:
+  using Posted = std::function<void(const ChannelPost& post)>;
+  ScriptChannels(WebKitWebView* view, WebKitUserContentManager* content, Posted posted);
+  ScriptChannels(const ScriptChannels&) = delete;
+  ScriptChannels& operator=(const ScriptChannels&) = delete;
+  ~ScriptChannels();
+
+  void add(const std::vector<std::string>& names);
+  // Resolves (error false) or rejects (error true) the promise with `result`. A pair that is not
+  // pending (unknown, answered already, or from a document that is gone) is ignored.
+  void answer(bool error, const std::string& result, const std::string& callbackId,
+              const std::string& frameId);
+  // The page has gone: its pending posts can no longer be answered.
+  void forgetPending();
+
+  std::size_t pendingCount() const { return pending_.size(); }
+
+ private:
+  struct Pending {
+    std::string frameId;
+    WebKitScriptMessageReply* reply;
+  };
+
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self);
+  void received(JSCValue* value, WebKitScriptMessageReply* reply);
+  std::string script() const;
+
+  WebKitWebView* view_;
+  WebKitUserContentManager* content_;
+  Posted posted_;
+  GObjectPtr<JSCContext> replies_;
+  std::vector<std::string> names_;  // in the order they came
+  WebKitUserScript* script_ = nullptr;
+  std::uint64_t nextCallbackId_ = 1;
+  std::map<std::string, Pending> pending_;
+};
+
+}  // namespace quill::plugin::webkit

@@ -1,0 +1,299 @@
+// The web-view plug-in's engine glue on WebKitGTK 4.1 (GTK 3).
+//
+// Implemented features:
+//  [x] One WebKitWebView in a GtkOffscreenWindow, software rendering (hardware acceleration NEVER:
+//      several times faster than the default without a GPU)
+//  [x] Frames to the texture registry on the window's damage, sharing its surface, at GDK's scale
+//  [x] Load, reload, back, forward, script evaluation with channel values, the inspector window
+//  [x] Left-button pointer input with GDK's click counts; smooth wheel scrolling
+//  [x] Key events of the program's window while the view has the focus; the view's own input
+//      method turns them into text
+//  [x] Address, title, tooltip, cursor and console events
+//  [x] Script channels with promise replies in every frame
+//  [x] Cookies; a persistent profile under the user's data folder
+//  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
+// Missing features or issues:
+//  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is
+//      reported on the console, not rendered
+//  [ ] Tooltip text is read when the hovered element or the tooltip's presence changes; a title
+//      that changes under a still pointer is not seen
+//  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own
+//      messages (network, security) stay in the web process
+//  [ ] Input-method pre-edit is drawn by the page but its candidate window is not placed over it
+//  [ ] A frame id is chosen by the script in each document, not the engine's own frame id
+#include "plugin/webkit/webkit_browser.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/channel/errors.h"
+#include "platform/text/escape.h"
+#include "plugin/browser_ui/browser_ui.h"
+#include "plugin/console.h"
+#include "plugin/webkit/console_hook.h"
+#include "plugin/webkit/cookies.h"
+#include "plugin/webkit/crash_recovery.h"
+#include "plugin/webkit/cursor_watch.h"
+#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/webkit/js_value.h"
+#include "plugin/webkit/keyboard_input.h"
+#include "plugin/webkit/offscreen_frames.h"
+#include "plugin/webkit/pointer_input.h"
+#include "plugin/webkit/profile.h"
+#include "plugin/webkit/script_channels.h"
+#include "plugin/webkit/tooltip_watch.h"
+
+namespace quill::plugin {
+namespace {
+
+using namespace webkit;
+
+// The program window's size, until the program says otherwise.
+constexpr int kInitialWidth = 400, kInitialHeight = 700;
+
+std::string describe(const GError* error) { return error ? error->message : "unknown error"; }
+
+// A URI the engine can load: absolute, well formed, and with a host (no spaces or controls in it)
+// where its scheme needs one.
+bool isLoadableUri(const std::string& uri) {
+  GError* error = nullptr;
+  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, &error);
+  GErrorPtr owned(error);
+  if (!parsed) return false;
+  const std::string scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  auto validHost = [](const char* h) {
+    if (!h || !*h) return false;
+    for (; *h; ++h)
+      if (static_cast<unsigned char>(*h) <= ' ' || *h == 0x7f) return false;
+    return true;
+  };
+  const bool ok = (scheme != "http" && scheme != "https") || validHost(host);
+  g_uri_unref(parsed);
+  return ok;
+}
+
+class WebKitBrowser final : public Browser {
+ public:
+  WebKitBrowser(const PluginRegistrar& registrar, PageEvents events)
+      : events_(std::move(events)),
+        context_(createProfileContext()),
+        content_(webkit_user_content_manager_new()),
+        window_(gtk_offscreen_window_new()),
+        view_(createView()),
+        source_(std::make_shared<texture::TextureSource>()),
+        textureId_(registrar.textures.registerTexture(source_)),
+        frames_(GTK_OFFSCREEN_WINDOW(window_), source_),
+        pointer_(GTK_WIDGET(view_)),
+        keys_(registrar.window.gobj(), window_, GTK_WIDGET(view_)),
+        tooltip_(GTK_WIDGET(view_), [this](const std::string& t) { events_.tooltipChanged(t); }),
+        cursor_(GTK_WIDGET(view_),
+                [this](protocol::CursorType type) { events_.cursorChanged(type); }),
+        console_(content_.get(), [this](const ConsoleMessage& m) { events_.consoleMessage(m); }),
+        channels_(view_, content_.get(),
+                  [this](const ChannelPost& post) { events_.channelMessage(post); }),
+        cookies_(webkit_web_context_get_cookie_manager(context_.get())),
+        crashRecovery_(view_) {
+    g_signal_connect(view_, "notify::uri", G_CALLBACK(onUri), this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
+    g_signal_connect(webkit_web_view_get_inspector(view_), "attach", G_CALLBACK(onInspectorAttach),
+                     nullptr);
+    installBrowserUi(view_, registrar.window.gobj());
+    gtk_widget_set_size_request(GTK_WIDGET(view_), kInitialWidth, kInitialHeight);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+  }
+
+  ~WebKitBrowser() override {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(window_);
+  }
+
+  std::int64_t textureId() const override { return textureId_; }
+
+  void setSize(double ratio, double width, double height) override {
+    const int scale = gtk_widget_get_scale_factor(window_);
+    if (ratio != scale && ratio != reportedRatio_) {
+      reportedRatio_ = ratio;
+      printConsoleLine("The view renders at the display's scale " + std::to_string(scale) +
+                       ", not at the requested " + std::to_string(ratio));
+    }
+    // Rounded up, so the texture covers the whole surface.
+    const int w = std::max(1, static_cast<int>(std::ceil(width)));
+    const int h = std::max(1, static_cast<int>(std::ceil(height)));
+    gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+    gtk_window_resize(GTK_WINDOW(window_), w, h);
+  }
+
+  async::Future<void> loadUrl(const std::string& url) override {
+    if (!isLoadableUri(url))
+      return async::Future<void>::error(
+          std::make_exception_ptr(channel::PlatformException("bad-url", "Malformed URL: " + url)));
+    async::Completer<void> started;
+    pendingLoads_.push_back(started);
+    webkit_web_view_load_uri(view_, url.c_str());
+    return started.future();
+  }
+
+  void reload() override { webkit_web_view_reload(view_); }
+  void goBack() override { webkit_web_view_go_back(view_); }
+  void goForward() override { webkit_web_view_go_forward(view_); }
+
+  void openDevTools() override { webkit_web_inspector_show(webkit_web_view_get_inspector(view_)); }
+
+  async::Future<channel::Value> evaluate(const std::string& script) override {
+    async::Completer<channel::Value> done;
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        asyncDone, asyncSlot([done](GObject* view, GAsyncResult* result) mutable {
+          GError* error = nullptr;
+          GObjectPtr<JSCValue> value(
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+          GErrorPtr owned(error);
+          if (!value) {
+            done.completeError(std::make_exception_ptr(
+                channel::PlatformException("script-error", describe(owned.get()))));
+            return;
+          }
+          try {
+            done.complete(toChannelValue(value.get()));
+          } catch (const std::exception& e) {
+            done.completeError(
+                std::make_exception_ptr(channel::PlatformException("script-error", e.what())));
+          }
+        }));
+    return done.future();
+  }
+
+  void pointer(PointerAction action, int x, int y) override {
+    switch (action) {
+      case PointerAction::Move:
+        pointer_.move(x, y);
+        break;
+      case PointerAction::Drag:
+        pointer_.drag(x, y);
+        break;
+      case PointerAction::Press:
+        pointer_.press(x, y);
+        break;
+      case PointerAction::Release:
+        pointer_.release(x, y);
+        break;
+    }
+  }
+
+  void scroll(int x, int y, int dx, int dy) override { pointer_.scroll(x, y, dx, dy); }
+  void setFocused(bool focused) override { keys_.setFocused(focused); }
+
+  void addScriptChannels(const std::vector<std::string>& names) override { channels_.add(names); }
+  void answerChannelPost(bool error, const std::string& result, const std::string& callbackId,
+                         const std::string& frameId) override {
+    channels_.answer(error, result, callbackId, frameId);
+  }
+
+  async::Future<void> setCookie(const std::string& domain, const std::string& name,
+                                const std::string& value) override {
+    return cookies_.set(domain, name, value);
+  }
+  async::Future<void> deleteCookie(const std::string& domain, const std::string& name) override {
+    return cookies_.remove(domain, name);
+  }
+  async::Future<channel::Value> allCookies() override { return cookies_.all(); }
+
+ private:
+  WebKitWebView* createView() {
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                        "user-content-manager", content_.get(), "settings",
+                                        settings.get(), nullptr));
+  }
+
+  void settleLoads(const std::exception_ptr& error) {
+    auto pending = std::move(pendingLoads_);
+    pendingLoads_.clear();
+    for (auto& load : pending) {
+      if (error)
+        load.completeError(error);
+      else
+        load.complete();
+    }
+  }
+
+  static void onUri(GObject*, GParamSpec*, gpointer self) {
+    auto* b = static_cast<WebKitBrowser*>(self);
+    const char* uri = webkit_web_view_get_uri(b->view_);
+    b->events_.urlChanged(uri ? uri : "");
+  }
+
+  static void onTitle(GObject*, GParamSpec*, gpointer self) {
+    auto* b = static_cast<WebKitBrowser*>(self);
+    const char* title = webkit_web_view_get_title(b->view_);
+    b->events_.titleChanged(title ? title : "");
+  }
+
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* b = static_cast<WebKitBrowser*>(self);
+    if (event == WEBKIT_LOAD_STARTED) b->settleLoads(nullptr);
+    // The document whose posts were pending is gone.
+    if (event == WEBKIT_LOAD_COMMITTED) b->channels_.forgetPending();
+  }
+
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error,
+                               gpointer self) {
+    auto* b = static_cast<WebKitBrowser*>(self);
+    // A load is cancelled or interrupted when a newer one replaces it; the newer one's start
+    // answers.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      return FALSE;
+    const std::string what = "Failed to load " + std::string(uri) + ": " + describe(error);
+    printConsoleLine(text::escapeControlCharacters(what));
+    b->settleLoads(std::make_exception_ptr(channel::PlatformException("load-failed", what)));
+    return FALSE;  // the engine shows its error page
+  }
+
+  static gboolean onTlsErrors(WebKitWebView*, char* uri, GTlsCertificate*,
+                              GTlsCertificateFlags errors, gpointer) {
+    printConsoleLine(text::escapeControlCharacters("Refused " + std::string(uri) +
+                                                   ": its certificate is not valid (flags " +
+                                                   std::to_string(static_cast<int>(errors)) + ")"));
+    return FALSE;  // never overridden: the load fails and the error page shows
+  }
+
+  // An inspector attached to an off-screen view would be off-screen too.
+  static gboolean onInspectorAttach(WebKitWebInspector*, gpointer) { return TRUE; }
+
+  PageEvents events_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_;  // owned by GTK as a toplevel; destroyed with the browser
+  WebKitWebView* view_;
+  std::shared_ptr<texture::TextureSource> source_;
+  std::int64_t textureId_;
+  OffscreenFrames frames_;
+  PointerInput pointer_;
+  KeyboardInput keys_;
+  TooltipWatch tooltip_;
+  CursorWatch cursor_;
+  ConsoleHook console_;
+  ScriptChannels channels_;
+  Cookies cookies_;
+  CrashRecovery crashRecovery_;
+  std::vector<async::Completer<void>> pendingLoads_;
+  double reportedRatio_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Browser> createWebKitBrowser(const PluginRegistrar& registrar, PageEvents events) {
+  return std::make_unique<WebKitBrowser>(registrar, std::move(events));
+}
+
+}  // namespace quill::plugin

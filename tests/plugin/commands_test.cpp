@@ -1,0 +1,184 @@
+// The plug-in's commands on the real engine, driven through "quill_pane" from the program's side.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "platform/protocol/quill_pane.h"
+#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/plugin_harness.h"
+
+namespace quill::test {
+namespace {
+
+namespace method = protocol::method;
+namespace event = protocol::event;
+using channel::List;
+using channel::Map;
+using channel::Value;
+
+class PluginCommands : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<PageServer>();
+    harness_ = std::make_unique<PluginHarness>();
+    errorBeforeInit_ = harness_->callError(method::kLoadUrl, server_->url("a.html"));
+    harness_->start();
+  }
+  // The plug-in lives until the process ends, and so does the channel it answers on.
+  static void TearDownTestSuite() { server_.reset(); }
+
+  PluginHarness& h = *harness_;
+  PageServer& server = *server_;
+  static inline std::unique_ptr<PageServer> server_;
+  static inline std::unique_ptr<PluginHarness> harness_;
+  static inline std::string errorBeforeInit_;
+};
+
+TEST_F(PluginCommands, CommandsBeforeInitAreRefused) {
+  EXPECT_NE(errorBeforeInit_.find("init"), std::string::npos) << errorBeforeInit_;
+}
+
+TEST_F(PluginCommands, InitAgainAnswersTheSameTexture) {
+  EXPECT_GT(h.textureId(), 0);
+  EXPECT_EQ(h.call(method::kInit), Value{h.textureId()});
+}
+
+TEST_F(PluginCommands, LoadUrlAnswersOnceTheLoadHasStartedAndReportsAddressAndTitle) {
+  h.clearEvents();
+  const auto url = server.url("a.html");
+  EXPECT_EQ(h.call(method::kLoadUrl, url), Value{});
+  h.waitForEvent(
+      event::kTitleChanged, [](const Value& v) { return v == Value{"Page A"}; },
+      "with the page's title");
+  h.waitForEvent(
+      event::kUrlChanged, [&](const Value& v) { return v == Value{url}; },
+      "with the page's address");
+}
+
+TEST_F(PluginCommands, MalformedUrlsGetAnErrorReply) {
+  for (const char* url : {"", "not a url", "http://", "https:///path", "http://exa mple.com/"})
+    EXPECT_NE(h.callError(method::kLoadUrl, url).find("Malformed URL"), std::string::npos) << url;
+}
+
+TEST_F(PluginCommands, ArgumentsOfTheWrongShapeGetAnErrorReply) {
+  const struct {
+    const char* method;
+    Value argument;
+  } cases[] = {
+      {method::kLoadUrl, List{"http://127.0.0.1/"}},
+      {method::kSetSize, List{1.0, 400.0}},
+      {method::kSetSize, List{0.0, 400.0, 700.0}},
+      {method::kSetSize, List{1.0, -1.0, 700.0}},
+      {method::kCursorMove, List{1}},
+      {method::kCursorClickDown, List{"1", 2}},
+      {method::kSetScrollDelta, List{1, 2, 3, std::int64_t{1} << 40}},
+      {method::kSetClientFocus, List{1}},
+      {method::kEvaluateJavascript, Value{"1"}},
+      {method::kSetJavaScriptChannels, List{"Print", 3}},
+      {method::kSendJavaScriptChannelCallBack, List{false, "r", "1"}},
+      {method::kSetCookie, List{"127.0.0.1", "name"}},
+      {"noSuchMethod", Value{}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(h.callError(c.method, c.argument).empty()) << c.method;
+}
+
+TEST_F(PluginCommands, BackForwardAndReload) {
+  h.load(server.url("a.html"));
+  h.load(server.url("b.html"));
+  h.call(method::kGoBack);
+  h.waitForScript("document.title === 'Page A'");
+  h.call(method::kGoForward);
+  h.waitForScript("document.title === 'Page B'");
+  h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
+  h.call(method::kReload);
+  h.waitForScript("document.readyState === 'complete' && window.marker === undefined");
+}
+
+TEST_F(PluginCommands, EvaluateAnswersWithTheResultAsAChannelValue) {
+  h.load(server.url("a.html"));
+  const struct {
+    const char* script;
+    Value expected;
+  } cases[] = {
+      {"3", Value{3}},
+      {"2.5", Value{2.5}},
+      {"-0.5", Value{-0.5}},
+      {"2 ** 53", Value{std::int64_t{1} << 53}},
+      {"'é € ß'", Value{"é € ß"}},
+      {"true", Value{true}},
+      {"null", Value{}},
+      {"undefined", Value{}},
+      {"[1, 'a', [2.5]]", List{1, "a", List{2.5}}},
+      {"({a: {b: 'c'}})", Map{{"a", Map{{"b", "c"}}}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(h.eval(c.script), c.expected) << c.script;
+}
+
+TEST_F(PluginCommands, ScriptsThatFailGetAnErrorReplyWithTheirMessage) {
+  h.load(server.url("a.html"));
+  EXPECT_NE(h.callError(method::kEvaluateJavascript, List{"throw new Error('boom')"}).find("boom"),
+            std::string::npos);
+  EXPECT_NE(
+      h.callError(method::kExecuteJavaScript, List{"throw new TypeError('bang')"}).find("bang"),
+      std::string::npos);
+  EXPECT_FALSE(h.callError(method::kEvaluateJavascript, List{"((("}).empty());
+}
+
+TEST_F(PluginCommands, ExecutedScriptsStayForLaterEvaluations) {
+  h.load(server.url("a.html"));
+  EXPECT_EQ(h.call(method::kExecuteJavaScript, List{"function abc(e){return 'abc:'+ e}"}), Value{});
+  EXPECT_EQ(h.eval("abc('test')"), Value{"abc:test"});
+}
+
+const Value* cookieIn(const Value& all, const std::string& domain, const std::string& name) {
+  const auto* domains = all.getIf<Map>();
+  const auto* byName = domains ? channel::find(*domains, domain) : nullptr;
+  const auto* names = byName ? byName->getIf<Map>() : nullptr;
+  return names ? channel::find(*names, name) : nullptr;
+}
+
+TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
+  h.load(server.url("a.html"));
+  h.call(method::kSetCookie, List{"127.0.0.1", "flavour", "mint"});
+  const auto* cookie = cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "flavour");
+  ASSERT_TRUE(cookie);
+  const auto& fields = std::get<Map>(*cookie);
+  EXPECT_EQ(*channel::find(fields, "value"), Value{"mint"});
+  EXPECT_EQ(*channel::find(fields, "path"), Value{"/"});
+  EXPECT_EQ(*channel::find(fields, "expires"), Value{});
+  EXPECT_EQ(h.eval("document.cookie.includes('flavour=mint')"), Value{true});
+
+  // A cookie the page sets, with an expiry, shows with it.
+  h.call(method::kExecuteJavaScript, List{"document.cookie = 'page=set; max-age=3600'"});
+  const auto* pageCookie = cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "page");
+  ASSERT_TRUE(pageCookie);
+  EXPECT_TRUE(channel::find(std::get<Map>(*pageCookie), "expires")->is<std::int64_t>());
+
+  h.call(method::kDeleteCookie, List{"127.0.0.1", "flavour"});
+  EXPECT_FALSE(cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "flavour"));
+  EXPECT_EQ(h.eval("document.cookie.includes('flavour')"), Value{false});
+  EXPECT_FALSE(h.callError(method::kSetCookie, List{"", "x", "y"}).empty());
+}
+
+TEST_F(PluginCommands, OpenDevToolsShowsTheInspectorInItsOwnWindow) {
+  auto inspectorWindows = [&] {
+    int shown = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+      auto* w = GTK_WIDGET(l->data);
+      if (w != GTK_WIDGET(h.window().gobj()) && GTK_IS_WINDOW(w) && !GTK_IS_OFFSCREEN_WINDOW(w) &&
+          gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL &&
+          gtk_widget_get_mapped(w))
+        ++shown;
+    }
+    g_list_free(all);
+    return shown;
+  };
+  const int before = inspectorWindows();
+  h.call(method::kOpenDevTools);
+  waitUntil([&] { return inspectorWindows() > before; }, "the inspector's window");
+}
+
+}  // namespace
+}  // namespace quill::test

@@ -1,0 +1,155 @@
+#include "tests/plugin/support/plugin_harness.h"
+
+#include <glib.h>
+#include <gtkmm/main.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/protocol/quill_pane.h"
+#include "platform/registrar/plugin_registrar.h"
+#include "plugin/webview_plugin.h"
+
+namespace quill::test {
+namespace {
+
+using channel::Value;
+namespace method = protocol::method;
+
+// WebKit needs writable data and cache folders, and the accessibility bridge only slows it down in
+// tests. Set before main, so before GLib first reads them. A child run of the same test binary
+// keeps its parent's folders.
+struct TestEnvironment {
+  TestEnvironment() {
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    if (!g_getenv("QUILL_TEST_HOME")) {
+      gchar* home = g_dir_make_tmp("quill-plugin-test-XXXXXX", nullptr);
+      g_setenv("QUILL_TEST_HOME", home, TRUE);
+      g_free(home);
+    }
+    const std::string home = g_getenv("QUILL_TEST_HOME");
+    g_setenv("XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
+    g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
+  }
+} environment;
+
+}  // namespace
+
+void waitUntil(const std::function<bool()>& done, const std::string& what) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Wakes the loop now and then so that the deadline is seen even when nothing else happens; at a
+  // low priority, so that a slow check never starves GTK's redraws.
+  const guint wake = g_timeout_add_full(
+      G_PRIORITY_LOW, 20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      g_source_remove(wake);
+      throw std::runtime_error("Timed out after 20 s waiting for " + what);
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(wake);
+}
+
+PluginHarness::GtkmmReady::GtkmmReady() { Gtk::Main::init_gtkmm_internals(); }
+
+PluginHarness::PluginHarness() : app_(protocol::kChannel, channel::Side::App, messenger_) {
+  window_.set_default_size(400, 700);
+  window_.show_all();
+  PluginRegistrar registrar{messenger_, textures_, window_};
+  plugin::registerWebViewPlugin(registrar);
+  app_.setMethodCallHandler([this](const channel::MethodCall& call) {
+    events_.push_back(call);
+    return async::Future<Value>::value(Value{});
+  });
+}
+
+Value PluginHarness::call(const std::string& name, Value argument) {
+  auto reply = app_.invokeMethod(name, std::move(argument));
+  reply.then([](const auto&) {});  // its error is read below
+  waitUntil([&] { return reply.isComplete(); }, "the reply to \"" + name + "\"");
+  return reply.get();
+}
+
+std::string PluginHarness::callError(const std::string& name, Value argument) {
+  try {
+    call(name, std::move(argument));
+  } catch (const channel::PlatformException& e) {
+    return e.message().value_or("");
+  }
+  throw std::runtime_error("\"" + name + "\" succeeded but should have failed");
+}
+
+void PluginHarness::start(double scale) {
+  textureId_ = std::get<std::int64_t>(call(method::kInit));
+  call(method::kSetSize, channel::List{scale, 400.0, 700.0});
+}
+
+void PluginHarness::load(const std::string& url) {
+  call(method::kLoadUrl, url);
+  waitForScript("document.readyState === 'complete' && location.href === " + std::string("'") +
+                url + "'");
+}
+
+Value PluginHarness::eval(const std::string& script) {
+  return call(method::kEvaluateJavascript, channel::List{script});
+}
+
+void PluginHarness::waitForScript(const std::string& script) {
+  waitUntil([&] { return eval(script) == Value{true}; }, "the page: " + script);
+}
+
+std::vector<Value> PluginHarness::events(const std::string& name) const {
+  std::vector<Value> out;
+  for (const auto& e : events_)
+    if (e.method == name) out.push_back(e.arguments);
+  return out;
+}
+
+Value PluginHarness::waitForEvent(const std::string& name,
+                                  const std::function<bool(const Value&)>& matches,
+                                  const std::string& what) {
+  Value found;
+  waitUntil(
+      [&] {
+        for (const auto& e : events_)
+          if (e.method == name && matches(e.arguments)) {
+            found = e.arguments;
+            return true;
+          }
+        return false;
+      },
+      "\"" + name + "\" " + what);
+  return found;
+}
+
+std::shared_ptr<texture::TextureSource> PluginHarness::texture() const {
+  return textures_.find(textureId_);
+}
+
+FrameImage readFrame(const texture::TextureSource& source, int logicalWidth, int logicalHeight) {
+  const auto& frame = source.currentFrame();
+  FrameImage out;
+  if (!frame.surface) return out;
+  out.scale = frame.scale;
+  out.width = static_cast<int>(logicalWidth * frame.scale) + 1;
+  out.height = static_cast<int>(logicalHeight * frame.scale) + 1;
+  auto image =
+      texture::adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height));
+  cairo_t* cr = cairo_create(image.get());
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, frame.surface.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(image.get());
+  const auto* data = cairo_image_surface_get_data(image.get());
+  const int stride = cairo_image_surface_get_stride(image.get());
+  for (int y = 0; y < out.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    out.pixels.insert(out.pixels.end(), row, row + out.width);
+  }
+  return out;
+}
+
+}  // namespace quill::test
