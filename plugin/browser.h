@@ -58,6 +58,8 @@ class Browser {
   virtual void openDevTools() = 0;
   // The script's result as a channel value; fails with the script's error.
   virtual async::Future<channel::Value> evaluate(const std::string& script) = 0;
+  // Runs a script for its effects; fails with its error.
+  virtual async::Future<void> run(const std::string& script) = 0;
 
   virtual void pointer(PointerAction action, int x, int y) = 0;
   // Positive deltas scroll the page down and right.

@@ -35,11 +35,6 @@ async::Future<Value> afterward(async::Future<void> step) {
   co_return Value{};
 }
 
-async::Future<Value> withoutResult(async::Future<Value> step) {
-  co_await step;
-  co_return Value{};
-}
-
 class WebViewPlugin {
  public:
   explicit WebViewPlugin(PluginRegistrar& registrar)
@@ -159,7 +154,7 @@ class WebViewPlugin {
       {method::kExecuteJavaScript,
        [this](const Arguments& a) {
          a.list(1);
-         return withoutResult(browser_->evaluate(a.stringAt(0)));
+         return afterward(browser_->run(a.stringAt(0)));
        }},
       {method::kEvaluateJavascript,
        [this](const Arguments& a) {

@@ -1,5 +1,8 @@
 #include "plugin/webkit/keyboard_input.h"
 
+#include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
+
 #include <memory>
 
 namespace quill::plugin::webkit {
@@ -34,11 +37,28 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
   auto* self = static_cast<KeyboardInput*>(data);
   GdkWindow* target = gtk_widget_get_window(self->view_);
   if (!self->focused_ || !target) return GDK_EVENT_PROPAGATE;
+  if (self->undoOrRedo(event)) return GDK_EVENT_STOP;
   EventPtr copy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
   if (copy->key.window) g_object_unref(copy->key.window);
   copy->key.window = GDK_WINDOW(g_object_ref(target));
   gtk_widget_event(self->view_, copy.get());
   return GDK_EVENT_STOP;
+}
+
+// The engine's key bindings have no undo or redo; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y are its editing
+// commands, as in its own menus.
+bool KeyboardInput::undoOrRedo(const GdkEventKey* event) {
+  const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  const char* command = nullptr;
+  if (mods == GDK_CONTROL_MASK && key == GDK_KEY_z) command = WEBKIT_EDITING_COMMAND_UNDO;
+  if ((mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && key == GDK_KEY_z) ||
+      (mods == GDK_CONTROL_MASK && key == GDK_KEY_y))
+    command = WEBKIT_EDITING_COMMAND_REDO;
+  if (!command) return false;
+  if (event->type == GDK_KEY_PRESS)
+    webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view_), command);
+  return true;
 }
 
 gboolean KeyboardInput::onOffscreenKey(GtkWidget*, GdkEventKey*, gpointer) {
@@ -61,7 +81,13 @@ void KeyboardInput::sendFocusChange(bool in) {
   event->focus_change.window = GDK_WINDOW(g_object_ref(window));
   event->focus_change.send_event = TRUE;
   event->focus_change.in = in;
+  // GTK asks the X server where the pointer is over the window that gains focus; an off-screen
+  // window has no X window, so that one request fails, harmlessly, and must not end the program.
+  GdkDisplay* display = gtk_widget_get_display(offscreen_);
+  const bool x11 = GDK_IS_X11_DISPLAY(display);
+  if (x11) gdk_x11_display_error_trap_push(display);
   gtk_widget_event(offscreen_, event.get());
+  if (x11) gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 }  // namespace quill::plugin::webkit

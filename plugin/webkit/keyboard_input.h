@@ -22,6 +22,7 @@ class KeyboardInput {
   static gboolean onProgramKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   void sendFocusChange(bool in);
+  bool undoOrRedo(const GdkEventKey* event);
 
   GtkWindow* program_;
   GtkWidget* offscreen_;

@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/protocol/quill_pane.h"
+
 namespace quill::plugin::webkit {
 namespace {
-
-// How many logical pixels one wheel notch is on the channel; one notch is one unit of a smooth
-// GDK scroll, which the engine scrolls as far as it does for a real wheel.
-constexpr double kScrollPixelsPerNotch = 40.0;
 
 std::uint32_t eventTime() { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
 
@@ -29,9 +27,16 @@ GdkEvent* PointerInput::newEvent(GdkEventType type) {
   return event;
 }
 
+// Through GDK's own queue, in order, as events from the X server come: the engine peeks at that
+// queue to tell a double click's second press from a plain one.
 void PointerInput::dispatch(GdkEvent* event) {
   std::unique_ptr<GdkEvent, EventFree> owned(event);
-  if (event->any.window) gtk_widget_event(view_, event);
+  if (!event->any.window) return;
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
+      event->type == GDK_3BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)
+    gdk_event_put(event);
+  else
+    gtk_widget_event(view_, event);
 }
 
 void PointerInput::motion(int x, int y, GdkModifierType state) {
@@ -86,9 +91,11 @@ void PointerInput::scroll(int x, int y, int dx, int dy) {
   e->scroll.time = eventTime();
   e->scroll.x = e->scroll.x_root = x;
   e->scroll.y = e->scroll.y_root = y;
+  // One notch on the channel is one unit of a smooth scroll, which the engine scrolls as far as a
+  // real wheel's notch.
   e->scroll.direction = GDK_SCROLL_SMOOTH;
-  e->scroll.delta_x = dx / kScrollPixelsPerNotch;
-  e->scroll.delta_y = dy / kScrollPixelsPerNotch;
+  e->scroll.delta_x = dx / protocol::kScrollPixelsPerNotch;
+  e->scroll.delta_y = dy / protocol::kScrollPixelsPerNotch;
   e->scroll.state = pressed_ ? GDK_BUTTON1_MASK : GdkModifierType(0);
   dispatch(e);
 }

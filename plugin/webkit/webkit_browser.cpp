@@ -144,6 +144,13 @@ class WebKitBrowser final : public Browser {
 
   void openDevTools() override { webkit_web_inspector_show(webkit_web_view_get_inspector(view_)); }
 
+  // The script's own completion value is dropped: the engine cannot pass on every kind (a promise,
+  // for one), and nobody reads it.
+  async::Future<void> run(const std::string& script) override {
+    auto result = evaluate(script + "\n;undefined");
+    co_await result;
+  }
+
   async::Future<channel::Value> evaluate(const std::string& script) override {
     async::Completer<channel::Value> done;
     webkit_web_view_evaluate_javascript(

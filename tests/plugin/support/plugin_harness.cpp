@@ -86,9 +86,11 @@ void PluginHarness::start(double scale) {
 }
 
 void PluginHarness::load(const std::string& url) {
+  // The page before is marked, so that a reload of the same address is not taken for loaded.
+  call(method::kExecuteJavaScript, channel::List{"window.quillTestOldPage = true"});
   call(method::kLoadUrl, url);
-  waitForScript("document.readyState === 'complete' && location.href === " + std::string("'") +
-                url + "'");
+  waitForScript("!window.quillTestOldPage && document.readyState === 'complete' && " +
+                std::string("location.href === '") + url + "'");
 }
 
 Value PluginHarness::eval(const std::string& script) {

@@ -1,0 +1,278 @@
+// What the page gets from the program and what it tells the program, on the real engine: pointer
+// and keyboard input checked in the DOM, cursor, tooltip and console events, and script channels.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "platform/protocol/quill_pane.h"
+#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/plugin_harness.h"
+
+namespace quill::test {
+namespace {
+
+namespace method = protocol::method;
+namespace event = protocol::event;
+using channel::List;
+using channel::Map;
+using channel::Value;
+
+// A key press and release on the program's window, as GDK delivers them.
+void typeKey(Gtk::Window& window, guint keyval, int state = 0) {
+  GdkDisplay* display = gdk_display_get_default();
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.state = static_cast<guint>(state);
+    e->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count)) {
+      e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      e->key.group = static_cast<guint8>(keys[0].group);
+      g_free(keys);
+    }
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+}
+
+void typeText(Gtk::Window& window, const std::string& text) {
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p))
+    typeKey(window, gdk_unicode_to_keyval(g_utf8_get_char(p)));
+}
+
+class PluginPage : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<PageServer>();
+    harness_ = std::make_unique<PluginHarness>();
+    harness_->start();
+    harness_->call(method::kSetJavaScriptChannels, List{"Print"});
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void point(const char* method, int x, int y) { h.call(method, List{x, y}); }
+  void click(int x, int y) {
+    point(method::kCursorClickDown, x, y);
+    point(method::kCursorClickUp, x, y);
+  }
+  std::string log() { return std::get<std::string>(h.eval("log.join(' ')")); }
+
+  PluginHarness& h = *harness_;
+  PageServer& server = *server_;
+  static inline std::unique_ptr<PageServer> server_;
+  static inline std::unique_ptr<PluginHarness> harness_;
+};
+
+TEST_F(PluginPage, PressAndReleaseAreALeftClickAndTwoQuickPairsADoubleClick) {
+  h.load(server.url("input.html"));
+  click(50, 150);
+  h.waitForScript("log.some(e => e.startsWith('click'))");
+  EXPECT_EQ(log(), "mousedown:1:50,150 mouseup:1:50,150 click:1:50,150");
+
+  h.eval("log = []");
+  click(200, 250);
+  click(200, 250);
+  waitUntil([&] { return log().find("dblclick") != std::string::npos; },
+            "a double click, got " + log());
+  EXPECT_EQ(log(),
+            "mousedown:1:200,250 mouseup:1:200,250 click:1:200,250 "
+            "mousedown:2:200,250 mouseup:2:200,250 click:2:200,250 dblclick:2:200,250");
+}
+
+TEST_F(PluginPage, HoverAndDragMoveThePointerWithAndWithoutTheButton) {
+  h.load(server.url("input.html"));
+  point(method::kCursorMove, 60, 160);
+  h.waitForScript("log.includes('mousemove:b0:60,160')");
+  point(method::kCursorClickDown, 20, 110);
+  point(method::kCursorDragging, 80, 180);
+  h.waitForScript("log.includes('mousemove:b1:80,180')");
+  point(method::kCursorClickUp, 80, 180);
+  h.waitForScript("log.includes('mouseup:1:80,180')");
+}
+
+TEST_F(PluginPage, PositiveScrollDeltasScrollDown) {
+  h.load(server.url("input.html"));
+  h.call(method::kSetScrollDelta, List{50, 150, 0, 120});
+  h.waitForScript("window.scrollY > 0");
+  h.call(method::kSetScrollDelta, List{50, 150, 0, -100000});
+  h.waitForScript("window.scrollY === 0");
+}
+
+TEST_F(PluginPage, KeysReachThePageOnlyWhileItHasTheFocus) {
+  h.load(server.url("input.html"));
+  int keysForTheWindow = 0;
+  auto counter = h.window().signal_key_press_event().connect(
+      [&](GdkEventKey*) {
+        ++keysForTheWindow;
+        return false;
+      },
+      true);
+  h.call(method::kSetClientFocus, List{true});
+  click(50, 25);
+  h.waitForScript("document.activeElement.id === 'field'");
+  EXPECT_EQ(h.eval("document.hasFocus()"), Value{true});
+  auto value = [&] { return std::get<std::string>(h.eval("field.value")); };
+  auto waitForValue = [&](const std::string& expected) {
+    waitUntil([&] { return value() == expected; },
+              "the field to read \"" + expected + "\", not \"" + value() + "\"");
+  };
+
+  typeText(h.window(), "héllo €ß");
+  waitForValue("héllo €ß");
+  typeKey(h.window(), GDK_KEY_BackSpace);
+  waitForValue("héllo €");
+  typeKey(h.window(), GDK_KEY_Left);
+  typeText(h.window(), "X");
+  waitForValue("héllo X€");
+  typeKey(h.window(), GDK_KEY_a, GDK_CONTROL_MASK);
+  typeKey(h.window(), GDK_KEY_x, GDK_CONTROL_MASK);
+  waitForValue("");
+  typeKey(h.window(), GDK_KEY_v, GDK_CONTROL_MASK);
+  waitForValue("héllo X€");
+  typeKey(h.window(), GDK_KEY_a, GDK_CONTROL_MASK);
+  typeKey(h.window(), GDK_KEY_c, GDK_CONTROL_MASK);
+  typeKey(h.window(), GDK_KEY_End);
+  typeKey(h.window(), GDK_KEY_v, GDK_CONTROL_MASK);
+  waitForValue("héllo X€héllo X€");
+  typeKey(h.window(), GDK_KEY_z, GDK_CONTROL_MASK);
+  waitForValue("héllo X€");
+  typeKey(h.window(), GDK_KEY_Tab);
+  h.waitForScript("document.activeElement.id === 'next'");
+  EXPECT_EQ(keysForTheWindow, 0);
+
+  h.call(method::kSetClientFocus, List{false});
+  typeText(h.window(), "z");
+  EXPECT_EQ(keysForTheWindow, 1);
+  h.call(method::kSetClientFocus, List{true});
+  h.call(method::kSetClientFocus, List{false});
+  EXPECT_EQ(h.eval("next.value"), Value{""});
+  counter.disconnect();
+}
+
+TEST_F(PluginPage, CursorCodesFollowThePage) {
+  h.load(server.url("hover.html"));
+  const struct {
+    int y;
+    int type;
+  } cases[] = {{75, 2}, {125, 3}, {175, 1}, {225, 4}, {325, 0}, {275, 4}, {375, 0}};
+  for (const auto& c : cases) {
+    h.clearEvents();
+    point(method::kCursorMove, 100, c.y);
+    h.waitForEvent(
+        event::kCursorChanged,
+        [&](const Value& v) {
+          return v == Value{Map{{"type", c.type}}};
+        },
+        "with type " + std::to_string(c.type) + " at y " + std::to_string(c.y));
+  }
+}
+
+TEST_F(PluginPage, TooltipIsReportedAndClearedWithTheEmptyText) {
+  h.load(server.url("hover.html"));
+  h.clearEvents();
+  point(method::kCursorMove, 100, 25);
+  h.waitForEvent(
+      event::kTooltip,
+      [](const Value& v) {
+        return v == Value{Map{{"text", "Hello tip é"}}};
+      },
+      "with the title");
+  point(method::kCursorMove, 100, 325);
+  h.waitForEvent(
+      event::kTooltip,
+      [](const Value& v) {
+        return v == Value{Map{{"text", ""}}};
+      },
+      "with the empty text");
+}
+
+TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
+  h.clearEvents();
+  const auto url = server.url("console.html");
+  h.load(url);
+  h.waitForEvent(
+      event::kConsoleMessage,
+      [&](const Value& v) {
+        return v ==
+               Value{
+                   Map{{"message", "careful 42"}, {"level", "warn"}, {"source", url}, {"line", 5}}};
+      },
+      "from the page's script");
+  h.call(method::kExecuteJavaScript, List{"setTimeout(() => { throw new Error('late'); })"});
+  h.waitForEvent(
+      event::kConsoleMessage,
+      [](const Value& v) {
+        const auto* m = v.getIf<Map>();
+        const auto* text = m ? channel::find(*m, "message") : nullptr;
+        return text && text->is<std::string>() &&
+               std::get<std::string>(*text).find("late") != std::string::npos;
+      },
+      "for the uncaught error");
+}
+
+class PluginChannels : public PluginPage {
+ protected:
+  // Posts from the frame `frame` (a script expression for its window) and returns the message.
+  Map post(const std::string& frame, const std::string& text) {
+    h.clearEvents();
+    h.call(method::kExecuteJavaScript,
+           List{"window.outcome = null; " + frame + ".Print.postMessage('" + text +
+                "').then(v => outcome = {ok: v}, e => outcome = {err: e})"});
+    return std::get<Map>(h.waitForEvent(
+        event::kJavascriptChannelMessage,
+        [&](const Value& v) {
+          const auto* m = v.getIf<Map>();
+          return m && channel::find(*m, "message") && *channel::find(*m, "message") == Value{text};
+        },
+        "for \"" + text + "\""));
+  }
+  static std::string field(const Map& m, const char* key) {
+    return std::get<std::string>(*channel::find(m, key));
+  }
+  void answer(bool error, const std::string& result, const Map& m,
+              const std::string& frameId = {}) {
+    h.call(method::kSendJavaScriptChannelCallBack,
+           List{error, result, field(m, "callbackId"),
+                frameId.empty() ? field(m, "frameId") : frameId});
+  }
+};
+
+TEST_F(PluginChannels, APostResolvesOrRejectsWithTheAnswer) {
+  h.load(server.url("channels.html"));
+  h.waitForScript("frames[0].document.readyState === 'complete'");
+  EXPECT_EQ(h.eval("typeof Print.postMessage"), Value{"function"});
+  EXPECT_EQ(h.eval("typeof frames[0].Print.postMessage"), Value{"function"});
+  EXPECT_EQ(h.eval("typeof window.Other"), Value{"undefined"});
+
+  const auto first = post("window", "hi");
+  EXPECT_EQ(field(first, "channel"), "Print");
+  answer(false, "{'code':'200','message':'print succeed!'}", first);
+  h.waitForScript("outcome && outcome.ok === \"{'code':'200','message':'print succeed!'}\"");
+
+  const auto second = post("window", "again");
+  EXPECT_NE(field(second, "callbackId"), field(first, "callbackId"));
+  EXPECT_EQ(field(second, "frameId"), field(first, "frameId"));
+  answer(true, "nope", second);
+  h.waitForScript("outcome && outcome.err === 'nope'");
+
+  // The child frame posts with its own frame id, and its answer settles its own promise.
+  const auto child = post("frames[0]", "from child");
+  EXPECT_NE(field(child, "frameId"), field(first, "frameId"));
+  answer(false, "to child", child, field(first, "frameId"));  // the wrong frame: ignored
+  answer(false, "to child", child);
+  h.waitForScript("outcome && outcome.ok === 'to child'");
+
+  // Answers that match nothing pending are ignored: one already answered, and an unknown one.
+  answer(true, "late", child);
+  h.call(method::kSendJavaScriptChannelCallBack, List{false, "x", "no-such-id", "no-frame"});
+  EXPECT_EQ(h.eval("outcome.ok"), Value{"to child"});
+}
+
+}  // namespace
+}  // namespace quill::test
