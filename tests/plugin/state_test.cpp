@@ -1,0 +1,124 @@
+// Failures on the real engine: a certificate that is not trusted, and the page's web process dying.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/async/virtual_time.h"
+#include "platform/protocol/quill_pane.h"
+#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/plugin_harness.h"
+
+namespace quill::test {
+namespace {
+
+namespace method = protocol::method;
+using channel::List;
+using channel::Value;
+
+// Kills the web processes among this process's descendants, as a crash would end them.
+int killWebProcesses() {
+  std::map<pid_t, pid_t> parentOf;
+  std::map<pid_t, std::string> nameOf;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    nameOf[pid] = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parentOf[pid] = parent;
+  }
+  closedir(proc);
+  int killed = 0;
+  for (const auto& [pid, name] : nameOf) {
+    if (name.rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t p = parentOf[pid]; p > 1; p = parentOf[p])
+      if (p == getpid()) {
+        kill(pid, SIGKILL);
+        ++killed;
+        break;
+      }
+  }
+  return killed;
+}
+
+class PluginState : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    harness_ = std::make_unique<PluginHarness>();
+    harness_->start();
+  }
+
+  // Script evaluations fail while the web process is gone; they count as "not yet".
+  void waitForPage(const std::string& script) {
+    waitUntil(
+        [&] {
+          try {
+            return h.eval(script) == Value{true};
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        "the page: " + script);
+  }
+
+  PluginHarness& h = *harness_;
+  static inline std::unique_ptr<PluginHarness> harness_;
+};
+
+TEST_F(PluginState, AnUntrustedCertificateIsRefusedAndTheErrorShows) {
+  PageServer server(PageServer::Scheme::HttpsSelfSigned);
+  testing::internal::CaptureStdout();
+  h.call(method::kLoadUrl, server.url("colour.html"));
+  waitForPage(
+      "document.readyState === 'complete' && document.body !== null && "
+      "document.body.innerText.length > 0");
+  const auto out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(h.eval("document.title"), Value{"Colour"});
+  EXPECT_NE(out.find("Refused " + server.url("colour.html")), std::string::npos) << out;
+}
+
+TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
+  async::VirtualTime time;
+  PageServer server;
+  const auto page = "document.title === 'Colour' && !window.marker";
+  h.load(server.url("colour.html"));
+
+  testing::internal::CaptureStdout();
+  h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
+  ASSERT_GT(killWebProcesses(), 0);
+  waitForPage(page);  // reloaded by itself
+  ASSERT_GT(killWebProcesses(), 0);
+  waitForPage("document.title === 'This page stopped working'");
+  auto out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("crashed: reloading the page"), std::string::npos) << out;
+  EXPECT_NE(out.find("crashed again within a minute: showing an error page"), std::string::npos)
+      << out;
+
+  // A minute later a crash is a first one again.
+  time.advance(std::chrono::seconds(61));
+  h.load(server.url("colour.html"));
+  h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
+  testing::internal::CaptureStdout();
+  ASSERT_GT(killWebProcesses(), 0);
+  waitForPage(page);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("crashed: reloading the page"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace quill::test
