@@ -10,6 +10,10 @@ for bench in "$build"/bench/bench_*; do
   echo "== $(basename "$bench")"
   "$bench" || status=1
 done
+if [ -x "$build/bench/view_bench" ]; then
+  echo "== the off-screen view beside an on-screen WebKit view"
+  bash "$(dirname "$0")/plugin/run.sh" "$build" || status=1
+fi
 if [ -x "$build/app/quill" ]; then
   echo "== start-up beside chromium --app and a plain WebKit view"
   start_url=$(sed -n 's/^QUILL_START_URL:STRING=//p' "$build/CMakeCache.txt")
