@@ -120,5 +120,46 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   EXPECT_NE(out.find("crashed: reloading the page"), std::string::npos) << out;
 }
 
+// A restart: two runs of this test program, each with its own plug-in, on one profile.
+bool runThisProgram(const std::string& test, const std::string& home, const std::string& url) {
+  gchar** env = g_get_environ();
+  env = g_environ_setenv(env, "QUILL_TEST_HOME", home.c_str(), TRUE);
+  env = g_environ_setenv(env, "QUILL_TEST_PROFILE_URL", url.c_str(), TRUE);
+  const std::string filter = "--gtest_filter=PluginProfile.DISABLED_" + test;
+  const char* argv[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests", filter.c_str(),
+                        nullptr};
+  gint status = 1;
+  const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DEFAULT, nullptr,
+                                nullptr, nullptr, nullptr, &status, nullptr);
+  g_strfreev(env);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+TEST(PluginProfile, CookiesAndLocalStorageSurviveARestart) {
+  PageServer server;
+  gchar* home = g_dir_make_tmp("quill-profile-XXXXXX", nullptr);
+  const std::string profile = home;
+  g_free(home);
+  ASSERT_TRUE(runThisProgram("Write", profile, server.url("a.html")));
+  EXPECT_TRUE(runThisProgram("Read", profile, server.url("a.html")));
+}
+
+TEST(PluginProfile, DISABLED_Write) {
+  PluginHarness h;
+  h.start();
+  h.load(g_getenv("QUILL_TEST_PROFILE_URL"));
+  h.call(method::kExecuteJavaScript,
+         List{"document.cookie = 'kept=yes; max-age=86400'; localStorage.setItem('kept', 'yes')"});
+  h.waitForScript("document.cookie.includes('kept=yes') && localStorage.getItem('kept') === 'yes'");
+}
+
+TEST(PluginProfile, DISABLED_Read) {
+  PluginHarness h;
+  h.start();
+  h.load(g_getenv("QUILL_TEST_PROFILE_URL"));
+  EXPECT_EQ(h.eval("document.cookie.includes('kept=yes')"), Value{true});
+  EXPECT_EQ(h.eval("localStorage.getItem('kept')"), Value{"yes"});
+}
+
 }  // namespace
 }  // namespace quill::test
