@@ -3,11 +3,12 @@
 // Implemented features:
 //  [x] One WebKitWebView in a GtkOffscreenWindow, software rendering (hardware acceleration NEVER:
 //      several times faster than the default without a GPU)
-//  [x] Frames to the texture registry on the window's damage, sharing its surface, at GDK's scale
+//  [x] Frames to the texture registry on the window's damage: the window's own surface at scale 1;
+//      at a higher scale a copy of the damaged part, made on the X server
 //  [x] Load, reload, back, forward, script evaluation with channel values, the inspector window
 //  [x] Left-button pointer input with GDK's click counts; smooth wheel scrolling
 //  [x] Key events of the program's window while the view has the focus; the view's own input
-//      method turns them into text
+//      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
 //  [x] Address, title, tooltip, cursor and console events
 //  [x] Script channels with promise replies in every frame
 //  [x] Cookies; a persistent profile under the user's data folder
@@ -19,7 +20,8 @@
 //      that changes under a still pointer is not seen
 //  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own
 //      messages (network, security) stay in the web process
-//  [ ] Input-method pre-edit is drawn by the page but its candidate window is not placed over it
+//  [ ] An input method's candidate window is not placed over the page: the view's input-method
+//      context has the off-screen window as its client
 //  [ ] A frame id is chosen by the script in each document, not the engine's own frame id
 #include "plugin/webkit/webkit_browser.h"
 
