@@ -141,7 +141,8 @@ const Value* cookieIn(const Value& all, const std::string& domain, const std::st
 TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
   h.load(server.url("a.html"));
   h.call(method::kSetCookie, List{"127.0.0.1", "flavour", "mint"});
-  const auto* cookie = cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "flavour");
+  const auto all = h.call(method::kVisitAllCookies);
+  const auto* cookie = cookieIn(all, "127.0.0.1", "flavour");
   ASSERT_TRUE(cookie);
   const auto& fields = std::get<Map>(*cookie);
   EXPECT_EQ(*channel::find(fields, "value"), Value{"mint"});
@@ -151,7 +152,8 @@ TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
 
   // A cookie the page sets, with an expiry, shows with it.
   h.call(method::kExecuteJavaScript, List{"document.cookie = 'page=set; max-age=3600'"});
-  const auto* pageCookie = cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "page");
+  const auto withPageCookie = h.call(method::kVisitAllCookies);
+  const auto* pageCookie = cookieIn(withPageCookie, "127.0.0.1", "page");
   ASSERT_TRUE(pageCookie);
   EXPECT_TRUE(channel::find(std::get<Map>(*pageCookie), "expires")->is<std::int64_t>());
 

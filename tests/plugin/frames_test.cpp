@@ -34,7 +34,7 @@ TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
   auto texture = h.texture();
   ASSERT_TRUE(texture);
   int frames = 0;
-  texture->addListener([&] { ++frames; });
+  const auto listening = texture->addListener([&] { ++frames; });
   h.load(server.url("colour.html"));
   waitUntil(
       [&] {
@@ -61,6 +61,7 @@ TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
   waitUntil([&] { return readFrame(*texture, 400, 700).at(200 * scale, 350 * scale) == 0x00ff00; },
             "a green frame");
   EXPECT_GT(frames, before);
+  texture->removeListener(listening);
 }
 
 TEST_F(PluginFrames, SetSizeResizesTheFrame) {
