@@ -1,24 +1,13 @@
-// Owning handles for the GObjects the pop-ups and dialogs keep while they are open.
+// Lifetimes of the state the pop-ups and dialogs keep while they are open.
 #pragma once
 
 #include <glib-object.h>
 
 #include <memory>
 
+#include "plugin/gobject_ptr.h"
+
 namespace quill::plugin::browser_ui {
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-// A new reference to `object`.
-template <typename T>
-GObjectPtr<T> retain(T* object) {
-  return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
-}
 
 // Hands `state` to `owner`: it is deleted when `owner` is finalized. Returns the state.
 template <typename T>

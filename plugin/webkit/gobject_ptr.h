@@ -7,16 +7,11 @@
 #include <string>
 
 #include "platform/async/loop.h"
+#include "plugin/gobject_ptr.h"
 
 namespace quill::plugin::webkit {
 
-// Owning handles for the GLib things the glue holds.
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
+// Owning handles for the other GLib things the glue holds (GObjectPtr is the plug-in's).
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
