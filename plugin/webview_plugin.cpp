@@ -96,7 +96,20 @@ class WebViewPlugin {
   Handler pointer(PointerAction action) {
     return [this, action](const Arguments& a) {
       a.list(2);
-      browser_->pointer(action, coordinateAt(a, 0), coordinateAt(a, 1));
+      browser_->pointer(action, coordinateAt(a, 0), coordinateAt(a, 1), protocol::kPrimaryButton);
+      return done();
+    };
+  }
+
+  // [x, y] for the primary button, [x, y, button] for another.
+  Handler click(PointerAction action) {
+    return [this, action](const Arguments& a) {
+      const auto count = a.list(-1).size();
+      if (count != 2 && count != 3) a.fail("expected [x, y] or [x, y, button]");
+      const auto button = count == 3 ? a.integerAt(2) : protocol::kPrimaryButton;
+      if (button < 1 || button > protocol::kMaxButton)
+        a.fail("the button must be from 1 to " + std::to_string(protocol::kMaxButton));
+      browser_->pointer(action, coordinateAt(a, 0), coordinateAt(a, 1), static_cast<int>(button));
       return done();
     };
   }
@@ -121,8 +134,8 @@ class WebViewPlugin {
        }},
       {method::kCursorMove, pointer(PointerAction::Move)},
       {method::kCursorDragging, pointer(PointerAction::Drag)},
-      {method::kCursorClickDown, pointer(PointerAction::Press)},
-      {method::kCursorClickUp, pointer(PointerAction::Release)},
+      {method::kCursorClickDown, click(PointerAction::Press)},
+      {method::kCursorClickUp, click(PointerAction::Release)},
       {method::kSetClientFocus,
        [this](const Arguments& a) {
          a.list(1);

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
-  xvfb xauth x11-utils xdotool imagemagick x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
+  xvfb xauth x11-utils x11-xkb-utils xclip xdotool imagemagick x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   dbus dbus-x11 at-spi2-core openssl ca-certificates python3 psmisc procps
 )
 missing=()

@@ -53,6 +53,29 @@ void onOptionsClose(WebKitOptionMenu*, gpointer popupData) {
   gtk_widget_destroy(popup->menu);
 }
 
+// A typed letter moves to the next choosable item whose label starts with it, from the one after
+// the current item round to it, as a select's list does in a browser.
+gboolean onMenuKey(GtkWidget* menu, GdkEventKey* event, gpointer) {
+  const gunichar typed = g_unichar_tolower(gdk_keyval_to_unicode(event->keyval));
+  const auto mods = event->state & gtk_accelerator_get_default_mod_mask() & ~GDK_SHIFT_MASK;
+  if (!g_unichar_isgraph(typed) || mods) return GDK_EVENT_PROPAGATE;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  GtkWidget* current = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu));
+  const guint count = g_list_length(items);
+  const gint from = current ? g_list_index(items, current) : -1;
+  GtkWidget* next = nullptr;
+  for (guint step = 1; step <= count && !next; ++step) {
+    auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, (from + step) % count));
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+    if (gtk_widget_get_sensitive(item) && label && *label &&
+        g_unichar_tolower(g_utf8_get_char(label)) == typed)
+      next = item;
+  }
+  g_list_free(items);
+  if (next) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), next);
+  return next ? GDK_EVENT_STOP : GDK_EVENT_PROPAGATE;
+}
+
 GtkWidget* menuItemFor(WebKitOptionMenuItem* option, guint index, OptionPopup* popup) {
   GtkWidget* item = gtk_check_menu_item_new_with_label(webkit_option_menu_item_get_label(option));
   gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(item), TRUE);
@@ -78,12 +101,16 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
   if (window == nullptr) return FALSE;  // nowhere to show it yet
   GtkWidget* menu = gtk_menu_new();
   auto* popup = keepWith(menu, std::make_unique<OptionPopup>(retain(options), menu));
+  GtkWidget* chosen = nullptr;
   for (guint i = 0; i < webkit_option_menu_get_n_items(options); ++i) {
-    GtkWidget* item = menuItemFor(webkit_option_menu_get_item(options, i), i, popup);
+    WebKitOptionMenuItem* option = webkit_option_menu_get_item(options, i);
+    GtkWidget* item = menuItemFor(option, i, popup);
+    if (webkit_option_menu_item_is_selected(option)) chosen = item;
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }
   g_signal_connect(options, "close", G_CALLBACK(onOptionsClose), popup);
   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
+  g_signal_connect(menu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
 
   GdkRectangle at = toParent(GTK_WIDGET(view), parent, *rectangle);
   gtk_widget_set_size_request(menu, at.width, -1);
@@ -91,6 +118,8 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
   gtk_widget_show_all(menu);
   gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_SOUTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, event);
+  // The keyboard starts from the current choice: Down goes to the one after it.
+  if (chosen) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), chosen);
   return TRUE;
 }
 

@@ -23,8 +23,11 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       g_signal_connect(program_, "key-press-event", G_CALLBACK(onProgramKey), this);
   programHandlers_[1] =
       g_signal_connect(program_, "key-release-event", G_CALLBACK(onProgramKey), this);
-  // A key the page did not use comes back to the view's toplevel, where GTK would move the focus
-  // out of the view (Tab) or run accelerators: it stops there instead.
+  // A key the page did not use comes back through GTK's main loop to the view's toplevel. The view
+  // waits for that echo and lets it pass without sending it to the page again; were it never to
+  // arrive, the view would take the next real key for it and drop that key. So the toplevel hands
+  // it to its focus widget, as GtkWindow does, but stops it there: GTK would otherwise move the
+  // focus out of the view (Tab) or run accelerators.
   g_signal_connect(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this);
   g_signal_connect(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this);
 }
@@ -61,7 +64,8 @@ bool KeyboardInput::undoOrRedo(const GdkEventKey* event) {
   return true;
 }
 
-gboolean KeyboardInput::onOffscreenKey(GtkWidget*, GdkEventKey*, gpointer) {
+gboolean KeyboardInput::onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer) {
+  gtk_window_propagate_key_event(GTK_WINDOW(window), event);
   return GDK_EVENT_STOP;
 }
 

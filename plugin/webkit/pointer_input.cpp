@@ -1,5 +1,7 @@
 #include "plugin/webkit/pointer_input.h"
 
+#include <gdk/gdkx.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -8,7 +10,24 @@
 namespace quill::plugin::webkit {
 namespace {
 
-std::uint32_t eventTime() { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
+// For telling double clicks from single ones.
+std::uint32_t clickClock() { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
+
+// A menu or pop-up that a press opens grabs the pointer and keyboard with the press's time, and the
+// X server refuses a grab whose time is not its own. The last press or key the display saw is the
+// one that sent this message.
+std::uint32_t eventTime(GtkWidget* view) {
+  GdkDisplay* display = gtk_widget_get_display(view);
+  if (GDK_IS_X11_DISPLAY(display))
+    if (const std::uint32_t time = gdk_x11_display_get_user_time(display)) return time;
+  return clickClock();
+}
+
+// GDK has state bits for the first five buttons only.
+GdkModifierType maskOf(int button) {
+  return button >= 1 && button <= 5 ? GdkModifierType(GDK_BUTTON1_MASK << (button - 1))
+                                    : GdkModifierType(0);
+}
 
 struct EventFree {
   void operator()(GdkEvent* e) const { gdk_event_free(e); }
@@ -41,33 +60,34 @@ void PointerInput::dispatch(GdkEvent* event) {
 
 void PointerInput::motion(int x, int y, GdkModifierType state) {
   GdkEvent* e = newEvent(GDK_MOTION_NOTIFY);
-  e->motion.time = eventTime();
+  e->motion.time = eventTime(view_);
   e->motion.x = e->motion.x_root = x;
   e->motion.y = e->motion.y_root = y;
   e->motion.state = state;
   dispatch(e);
 }
 
-void PointerInput::button(GdkEventType type, int x, int y, GdkModifierType state) {
+void PointerInput::button(GdkEventType type, int x, int y, int button, GdkModifierType state) {
   GdkEvent* e = newEvent(type);
-  e->button.time = eventTime();
+  e->button.time = eventTime(view_);
   e->button.x = e->button.x_root = x;
   e->button.y = e->button.y_root = y;
-  e->button.button = GDK_BUTTON_PRIMARY;
+  e->button.button = static_cast<guint>(button);
   e->button.state = state;
   dispatch(e);
 }
 
 void PointerInput::move(int x, int y) { motion(x, y, GdkModifierType(0)); }
 
-void PointerInput::drag(int x, int y) { motion(x, y, GDK_BUTTON1_MASK); }
+// A drag with no press seen (a press before the view came) is the primary button's.
+void PointerInput::drag(int x, int y) { motion(x, y, held_ ? held_ : GDK_BUTTON1_MASK); }
 
-void PointerInput::press(int x, int y) {
+void PointerInput::press(int x, int y, int button) {
   gint doubleClickTime = 400, doubleClickDistance = 5;
   g_object_get(gtk_widget_get_settings(view_), "gtk-double-click-time", &doubleClickTime,
                "gtk-double-click-distance", &doubleClickDistance, nullptr);
-  const auto now = eventTime();
-  const bool quick = clickCount_ > 0 && clickCount_ < 3 &&
+  const auto now = clickClock();
+  const bool quick = clickCount_ > 0 && clickCount_ < 3 && button == lastButton_ &&
                      now - lastPressTime_ <= static_cast<std::uint32_t>(doubleClickTime) &&
                      std::abs(x - lastPressX_) <= doubleClickDistance &&
                      std::abs(y - lastPressY_) <= doubleClickDistance;
@@ -75,20 +95,24 @@ void PointerInput::press(int x, int y) {
   lastPressTime_ = now;
   lastPressX_ = x;
   lastPressY_ = y;
-  pressed_ = true;
-  button(GDK_BUTTON_PRESS, x, y, GdkModifierType(0));
-  if (clickCount_ == 2) button(GDK_2BUTTON_PRESS, x, y, GdkModifierType(0));
-  if (clickCount_ == 3) button(GDK_3BUTTON_PRESS, x, y, GdkModifierType(0));
+  lastButton_ = button;
+  // As X reports them, a press carries the buttons held before it, a release those held until it.
+  const auto before = held_;
+  held_ = GdkModifierType(held_ | maskOf(button));
+  this->button(GDK_BUTTON_PRESS, x, y, button, before);
+  if (clickCount_ == 2) this->button(GDK_2BUTTON_PRESS, x, y, button, before);
+  if (clickCount_ == 3) this->button(GDK_3BUTTON_PRESS, x, y, button, before);
 }
 
-void PointerInput::release(int x, int y) {
-  pressed_ = false;
-  button(GDK_BUTTON_RELEASE, x, y, GDK_BUTTON1_MASK);
+void PointerInput::release(int x, int y, int button) {
+  const auto before = held_ ? held_ : maskOf(button);
+  held_ = GdkModifierType(held_ & ~maskOf(button));
+  this->button(GDK_BUTTON_RELEASE, x, y, button, before);
 }
 
 void PointerInput::scroll(int x, int y, int dx, int dy) {
   GdkEvent* e = newEvent(GDK_SCROLL);
-  e->scroll.time = eventTime();
+  e->scroll.time = eventTime(view_);
   e->scroll.x = e->scroll.x_root = x;
   e->scroll.y = e->scroll.y_root = y;
   // One notch on the channel is one unit of a smooth scroll, which the engine scrolls as far as a
@@ -96,7 +120,7 @@ void PointerInput::scroll(int x, int y, int dx, int dy) {
   e->scroll.direction = GDK_SCROLL_SMOOTH;
   e->scroll.delta_x = dx / protocol::kScrollPixelsPerNotch;
   e->scroll.delta_y = dy / protocol::kScrollPixelsPerNotch;
-  e->scroll.state = pressed_ ? GDK_BUTTON1_MASK : GdkModifierType(0);
+  e->scroll.state = held_;
   dispatch(e);
 }
 

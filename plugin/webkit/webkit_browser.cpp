@@ -6,7 +6,8 @@
 //  [x] Frames to the texture registry on the window's damage: the window's own surface at scale 1;
 //      at a higher scale a copy of the damaged part, made on the X server
 //  [x] Load, reload, back, forward, script evaluation with channel values, the inspector window
-//  [x] Left-button pointer input with GDK's click counts; smooth wheel scrolling
+//  [x] Pointer input with GDK's click counts for every button (the secondary one opens the context
+//      menu, the middle one pastes the primary selection); smooth wheel scrolling
 //  [x] Key events of the program's window while the view has the focus; the view's own input
 //      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
 //  [x] Address, title, tooltip, cursor and console events
@@ -177,7 +178,7 @@ class WebKitBrowser final : public Browser {
     return done.future();
   }
 
-  void pointer(PointerAction action, int x, int y) override {
+  void pointer(PointerAction action, int x, int y, int button) override {
     switch (action) {
       case PointerAction::Move:
         pointer_.move(x, y);
@@ -186,10 +187,10 @@ class WebKitBrowser final : public Browser {
         pointer_.drag(x, y);
         break;
       case PointerAction::Press:
-        pointer_.press(x, y);
+        pointer_.press(x, y, button);
         break;
       case PointerAction::Release:
-        pointer_.release(x, y);
+        pointer_.release(x, y, button);
         break;
     }
   }

@@ -17,9 +17,9 @@ trust_test_ca_for() {  # host
   mount --bind "$PWD/bundle.crt" /etc/ssl/certs/ca-certificates.crt
 }
 
-start_fake_service() {  # port; what it receives goes to ./events
+start_fake_service() {  # port [page]; what it receives goes to ./events
   touch events
-  python3 "$here/fake_service.py" service.crt service.key "$1" "$here/page.html" events \
+  python3 "$here/fake_service.py" service.crt service.key "$1" "${2:-$here/page.html}" events \
     >service.out 2>&1 &
   pids+=($!)
   local i

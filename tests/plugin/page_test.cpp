@@ -96,6 +96,24 @@ TEST_F(PluginPage, HoverAndDragMoveThePointerWithAndWithoutTheButton) {
   h.waitForScript("log.includes('mouseup:1:80,180')");
 }
 
+// Only a secondary press makes a context menu event and only a middle one an auxclick; neither
+// clicks (a click would come before the auxclick).
+TEST_F(PluginPage, OtherButtonsArriveByTheirNumberAndClickNothing) {
+  h.load(server.url("input.html"));
+  const struct {
+    int button;
+    const char* event;
+  } cases[] = {{3, "contextmenu:button2"}, {2, "auxclick:button1"}};
+  for (const auto& c : cases) {
+    h.eval("log = []");
+    h.call(method::kCursorClickDown, List{30, 130, c.button});
+    h.call(method::kCursorClickUp, List{30, 130, c.button});
+    waitUntil([&] { return log().find(c.event) != std::string::npos; },
+              std::string(c.event) + ", got " + log());
+    EXPECT_EQ((" " + log()).find(" click:"), std::string::npos) << log();
+  }
+}
+
 TEST_F(PluginPage, PositiveScrollDeltasScrollDown) {
   h.load(server.url("input.html"));
   h.call(method::kSetScrollDelta, List{50, 150, 0, 120});

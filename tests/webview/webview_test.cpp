@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -235,15 +236,18 @@ TEST_F(SurfaceTest, PointerEventsBecomeOneMessageEach) {
       {"left press",
        [](auto& w) { press(w, 10.5, 20.49); },
        {call(method::kCursorClickDown, {11, 20})}},
-      {"right press",
+      {"right press: the secondary button by its number",
        [](auto& w) { press(w, 10.5, 20.49, 3); },
-       {call(method::kCursorClickDown, {11, 20})}},
+       {call(method::kCursorClickDown, {11, 20, 3})}},
+      {"middle press",
+       [](auto& w) { press(w, 1, 2, 2); },
+       {call(method::kCursorClickDown, {1, 2, 2})}},
       {"left release",
        [](auto& w) { release(w, 30, 40); },
        {call(method::kCursorClickUp, {30, 40})}},
       {"right release",
        [](auto& w) { release(w, 30, 40, 3); },
-       {call(method::kCursorClickUp, {30, 40})}},
+       {call(method::kCursorClickUp, {30, 40, 3})}},
       {"double-click extra press", [](auto& w) { press(w, 1, 1, 1, GDK_2BUTTON_PRESS); }, {}},
       {"drag",
        [](auto& w) { move(w, 5.5, 6, GDK_BUTTON1_MASK); },
@@ -287,6 +291,48 @@ TEST_F(SurfaceTest, PointerEventsBecomeOneMessageEach) {
     c.input(*view);
     EXPECT_EQ(calls(), c.expected) << c.name;
   }
+  EXPECT_EQ(unhandled, std::vector<std::string>{});
+}
+
+// A delta that no integer holds is refused like a position that none holds: an error, no message.
+TEST_F(SurfaceTest, AScrollDeltaNoIntegerHoldsIsAnError) {
+  initialize();
+  open();
+  calls();
+  for (double delta : {std::nan(""), HUGE_VAL, 1e300}) {
+    unhandled.clear();
+    scroll(*view, 1, 2, GDK_SCROLL_SMOOTH, 0, delta);
+    EXPECT_EQ(calls(), std::vector<MethodCall>{}) << delta;
+    ASSERT_EQ(unhandled.size(), 1u) << delta;
+    EXPECT_NE(unhandled[0].find("setScrollDelta"), std::string::npos) << unhandled[0];
+  }
+}
+
+// Moves that the X server queues faster than the loop takes them are not merged into one.
+TEST_F(SurfaceTest, EveryRealMoveIsItsOwnMessage) {
+  initialize();
+  open();
+  quill::testing::XPointer pointer(window);
+  std::vector<MethodCall> seen;
+  auto take = [&] {
+    for (auto& c : calls()) seen.push_back(std::move(c));
+  };
+  pointer.moveTo(10, 10);
+  ASSERT_TRUE(waitFor([&] {
+    take();
+    return !seen.empty() && seen.back() == call(method::kCursorMove, {10, 10});
+  }));
+  seen.clear();
+  const int moves = 40;
+  for (int i = 1; i <= moves; ++i) pointer.moveTo(10 + i, 10 + i);
+  gdk_display_sync(window.get_display()->gobj());
+  waitFor([&] {
+    take();
+    return !seen.empty() && seen.back() == call(method::kCursorMove, {10 + moves, 10 + moves});
+  });
+  std::vector<MethodCall> expected;
+  for (int i = 1; i <= moves; ++i) expected.push_back(call(method::kCursorMove, {10 + i, 10 + i}));
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(SurfaceTest, PressOnAnUnfocusedSurfaceSendsTheClickBeforeTheFocus) {

@@ -4,8 +4,10 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
-#include <cmath>
 #include <functional>
+#include <stdexcept>
+
+#include "webview/src/rounding.h"
 
 namespace quill::webview {
 namespace {
@@ -15,9 +17,6 @@ using protocol::CursorType;
 constexpr std::chrono::milliseconds kFocusRetry{50};
 constexpr auto kButtons =
     GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
-
-// Halves away from zero, as positions are.
-std::int64_t roundDelta(double delta) { return static_cast<std::int64_t>(std::round(delta)); }
 
 CursorType cursorFor(std::int64_t type) {
   switch (type) {
@@ -97,6 +96,8 @@ WebView::~WebView() { state_->detach(); }
 
 void WebView::on_realize() {
   Gtk::DrawingArea::on_realize();
+  // GDK would merge queued moves into the last one: hover and drag streams stay whole.
+  gdk_window_set_event_compression(get_window()->gobj(), FALSE);
   state_->onRealize();
 }
 
@@ -236,11 +237,11 @@ void WebViewState::onPress(const GdkEventButton& event) {
       if (self && self->widget_ && !self->widget_->has_focus()) self->requestFocus();
     });
   }
-  _controller()._cursorClickDown({event.x, event.y});
+  _controller()._cursorClickDown({event.x, event.y}, static_cast<int>(event.button));
 }
 
 void WebViewState::onRelease(const GdkEventButton& event) {
-  _controller()._cursorClickUp({event.x, event.y});
+  _controller()._cursorClickUp({event.x, event.y}, static_cast<int>(event.button));
 }
 
 void WebViewState::onMotion(const GdkEventMotion& event) {
@@ -280,9 +281,17 @@ void WebViewState::onScroll(const GdkEventScroll& event) {
       dx = 1;
       break;
   }
-  _controller()._setScrollDelta({event.x, event.y},
-                                roundDelta(dx * protocol::kScrollPixelsPerNotch),
-                                roundDelta(dy * protocol::kScrollPixelsPerNotch));
+  // Halves away from zero, as positions are. A delta no integer holds is an error, as a position
+  // would be, reported like any failed message.
+  const auto x = roundToInt64(dx * protocol::kScrollPixelsPerNotch);
+  const auto y = roundToInt64(dy * protocol::kScrollPixelsPerNotch);
+  if (!x || !y) {
+    async::Future<void>::error(std::make_exception_ptr(std::invalid_argument(
+        "setScrollDelta: the delta (" + std::to_string(dx) + ", " + std::to_string(dy) +
+        ") notches cannot be rounded to integer pixels")));
+    return;
+  }
+  _controller()._setScrollDelta({event.x, event.y}, *x, *y);
 }
 
 void WebViewState::onFocusChange(bool focused) { _controller().setClientFocus(focused); }

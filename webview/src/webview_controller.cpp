@@ -1,12 +1,12 @@
 #include "webview/src/webview_controller.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 
 #include "platform/protocol/quill_pane.h"
 #include "platform/text/escape.h"
+#include "webview/src/rounding.h"
 
 namespace quill::webview {
 namespace {
@@ -18,12 +18,10 @@ using channel::Value;
 namespace method = protocol::method;
 namespace event = protocol::event;
 
-// Halves away from zero. nullopt for NaN, the infinities and anything beyond ±2^63, which no
-// 64-bit integer holds.
-std::optional<std::int64_t> roundToInt64(double v) {
-  const double rounded = std::round(v);
-  if (!(rounded >= -0x1p63 && rounded < 0x1p63)) return std::nullopt;
-  return static_cast<std::int64_t>(rounded);
+// The primary button is the message without a button.
+List buttonItem(int button) {
+  if (button == protocol::kPrimaryButton) return {};
+  return List{static_cast<std::int64_t>(button)};
 }
 
 std::string describe(double v) {
@@ -246,11 +244,11 @@ Future<void> WebViewController::_cursorMove(Offset position) {
 Future<void> WebViewController::_cursorDragging(Offset position) {
   return sendPosition(method::kCursorDragging, position);
 }
-Future<void> WebViewController::_cursorClickDown(Offset position) {
-  return sendPosition(method::kCursorClickDown, position);
+Future<void> WebViewController::_cursorClickDown(Offset position, int button) {
+  return sendPosition(method::kCursorClickDown, position, buttonItem(button));
 }
-Future<void> WebViewController::_cursorClickUp(Offset position) {
-  return sendPosition(method::kCursorClickUp, position);
+Future<void> WebViewController::_cursorClickUp(Offset position, int button) {
+  return sendPosition(method::kCursorClickUp, position, buttonItem(button));
 }
 
 Future<Value> WebViewController::_methodCallhandler(const channel::MethodCall& call) {

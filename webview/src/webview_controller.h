@@ -13,6 +13,7 @@
 #include "platform/async/future.h"
 #include "platform/channel/messenger.h"
 #include "platform/channel/method_channel.h"
+#include "platform/protocol/quill_pane.h"
 #include "webview/src/webview_events_listener.h"
 #include "webview/src/webview_javascript.h"
 
@@ -98,8 +99,9 @@ class WebViewController {
   async::Future<void> _setScrollDelta(Offset position, std::int64_t dx, std::int64_t dy);
   async::Future<void> _cursorMove(Offset position);
   async::Future<void> _cursorDragging(Offset position);
-  async::Future<void> _cursorClickDown(Offset position);
-  async::Future<void> _cursorClickUp(Offset position);
+  // The button as GDK numbers it; the primary one is the plain message.
+  async::Future<void> _cursorClickDown(Offset position, int button = protocol::kPrimaryButton);
+  async::Future<void> _cursorClickUp(Offset position, int button = protocol::kPrimaryButton);
 
   async::Future<channel::Value> _methodCallhandler(const channel::MethodCall& call);
   void _handleJavascriptChannelMessage(const std::string& channel, const std::string& message,

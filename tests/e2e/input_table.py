@@ -1,0 +1,575 @@
+"""Real X input into a real program showing tests/e2e/input_page.html: each row types and clicks
+with xdotool, as a user would, and reads back from the fake service's events file what the page
+received. Usage: input_table.py EVENTS PID [ROW...]
+
+EVENTS is the fake service's events file, PID the program whose window shows the page. Prints one
+"ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
+import json
+import subprocess
+import sys
+import time
+
+WAIT = 8  # seconds a row waits for the page to show what it expects
+
+
+class Page:
+    """What the page has logged, in the order it logged it."""
+
+    def __init__(self, path):
+        self.path = path
+        self.events = []
+        self.offset = 0
+
+    def poll(self):
+        with open(self.path) as f:
+            f.seek(self.offset)
+            for line in f:
+                if not line.endswith('\n'):
+                    break
+                self.offset += len(line.encode())
+                record = json.loads(line)
+                if record['path'] == '/log':
+                    self.events.append(json.loads(record['body']))
+        self.events.sort(key=lambda e: e['seq'])
+        return self.events
+
+    def since(self, mark):
+        return [e for e in self.poll() if e['seq'] > mark]
+
+    def last_seq(self):
+        events = self.poll()
+        return events[-1]['seq'] if events else 0
+
+
+def until(condition, seconds=WAIT):
+    """Polls condition until it returns something true, or the bound passes; returns its value."""
+    limit = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() > limit:
+            return value
+        time.sleep(0.05)
+
+
+def run(*args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+
+
+def xdo(*args):
+    run('xdotool', *[str(a) for a in args])
+
+
+class Row(Exception):
+    """A row's failure, with what the page showed instead."""
+
+
+class Table:
+    def __init__(self, events, pid):
+        self.page = Page(events)
+        self.pid = pid
+        loaded = until(lambda: [e for e in self.page.poll() if e['ev'] == 'loaded'], 60)
+        if not loaded:
+            raise SystemExit('input_table: the page never said it had loaded')
+        self.boxes = loaded[-1]['boxes']
+        self.window = self.main_window()
+        geometry = run('xdotool', 'getwindowgeometry', '--shell', self.window)
+        fields = dict(line.split('=', 1) for line in geometry.split())
+        self.origin = (int(fields['X']), int(fields['Y']))
+        self.resets = 0
+        self.mark = 0
+
+    def main_window(self):
+        ids = until(lambda: run('xdotool', 'search', '--onlyvisible', '--pid', self.pid).split(), 30)
+        # The largest visible window of the program is its main window.
+        def area(w):
+            g = run('xdotool', 'getwindowgeometry', '--shell', w)
+            f = dict(line.split('=', 1) for line in g.split())
+            return int(f['WIDTH']) * int(f['HEIGHT'])
+        return max(ids, key=area)
+
+    def popups(self):
+        """The program's windows over its main one; GTK keeps its grab windows off the screen."""
+        try:
+            ids = run('xdotool', 'search', '--onlyvisible', '--pid', self.pid).split()
+        except subprocess.CalledProcessError:
+            return []
+        shown = []
+        for w in ids:
+            if w == self.window:
+                continue
+            try:
+                g = dict(line.split('=', 1) for line in
+                         run('xdotool', 'getwindowgeometry', '--shell', w).split())
+            except subprocess.CalledProcessError:
+                continue  # gone meanwhile
+            if int(g['X']) >= 0 and int(g['Y']) >= 0:
+                shown.append(w)
+        return shown
+
+    def visible_windows(self):
+        return 1 + len(self.popups())
+
+    # Actions, as a user makes them.
+    def point(self, element, dx=None, dy=None):
+        left, top, width, height = self.boxes[element]
+        x = left + (width // 2 if dx is None else dx)
+        y = top + (height // 2 if dy is None else dy)
+        return self.origin[0] + x, self.origin[1] + y
+
+    def click(self, element, button=1, repeat=1, dx=None, dy=None):
+        x, y = self.point(element, dx, dy)
+        xdo('mousemove', '--sync', x, y)
+        xdo('click', '--repeat', repeat, '--delay', 80, button)
+
+    def drag(self, element, from_dx, to_dx, dy=None):
+        x0, y = self.point(element, from_dx, dy)
+        x1, _ = self.point(element, to_dx, dy)
+        xdo('mousemove', '--sync', x0, y)
+        xdo('mousedown', 1)
+        for step in range(1, 6):
+            xdo('mousemove', '--sync', x0 + (x1 - x0) * step // 5, y)
+        xdo('mouseup', 1)
+
+    def type(self, text):
+        xdo('type', '--delay', 40, text)
+
+    def key(self, *keys):
+        xdo('key', '--delay', 60, *keys)
+
+    # Reading back.
+    def reset(self):
+        self.resets += 1
+        n = self.resets
+        self.click('reset')
+        if not until(lambda: any(e['ev'] == 'reset' and e['n'] == n for e in self.page.poll())):
+            raise Row('the page did not answer the reset button')
+        self.mark = self.page.last_seq()
+        # Nothing of the page is left under the pointer, nor any pop-up from the row before.
+        until(lambda: self.visible_windows() <= 1, 3)
+
+    def events(self, kind=None):
+        return [e for e in self.page.since(self.mark) if kind is None or e['ev'] == kind]
+
+    def expect(self, what, condition, shown):
+        """Waits for condition(events) to hold; fails the row with shown(events) otherwise."""
+        if until(lambda: condition(self.events())):
+            return
+        raise Row(f'{what}: got {shown(self.events())}')
+
+    def expect_value(self, field, value):
+        def current(events):
+            inputs = [e['value'] for e in events if e['ev'] == 'input' and e['target'] == field]
+            return inputs[-1] if inputs else None
+        self.expect(f'{field} = {value!r}', lambda ev: current(ev) == value,
+                    lambda ev: repr(current(ev)))
+
+    def expect_event(self, kind, **fields):
+        match = lambda e: e['ev'] == kind and all(e.get(k) == v for k, v in fields.items())
+        self.expect(f'{kind} {fields}', lambda ev: any(map(match, ev)),
+                    lambda ev: [e for e in ev if e['ev'] == kind][-5:])
+
+    def expect_none(self, kind, **fields):
+        """No such event among all the page logged up to now: a reset logs after it, and every
+        event numbered before the reset's is read."""
+        match = lambda e: e['ev'] == kind and all(e.get(k) == v for k, v in fields.items())
+        mark = self.mark
+        self.reset()
+        upto = self.mark
+        if not until(lambda: len([e for e in self.page.poll() if e['seq'] <= upto]) == upto):
+            raise Row('the page\'s events did not all arrive')
+        seen = [e for e in self.page.poll() if mark < e['seq'] <= upto and match(e)]
+        if seen:
+            raise Row(f'no {kind} {fields} expected: got {seen}')
+
+    def popup(self):
+        """The place and size of the program's window over its main one."""
+        for w in self.popups():
+            g = dict(line.split('=', 1) for line in
+                     run('xdotool', 'getwindowgeometry', '--shell', w).split())
+            return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+        raise Row('no pop-up over the page')
+
+    def expect_popup(self, open_):
+        state = 'open' if open_ else 'closed'
+        if not until(lambda: (self.visible_windows() > 1) == open_):
+            raise Row(f'a pop-up over the page should be {state}')
+
+    def expect_selection(self, text):
+        def last(events):
+            sel = [e['text'] for e in events if e['ev'] == 'selection']
+            return sel[-1] if sel else None
+        self.expect(f'selection {text!r}', lambda ev: last(ev) == text, lambda ev: repr(last(ev)))
+
+
+_owners = []
+
+
+def xclip_set(selection, text):
+    """Another program owns the selection with text, until something else takes it."""
+    owner = subprocess.Popen(['xclip', '-selection', selection, '-quiet'], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    owner.stdin.write(text.encode())
+    owner.stdin.close()
+    _owners.append(owner)
+
+
+def xclip_get(selection):
+    try:
+        return run('xclip', '-o', '-selection', selection, timeout=5)
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
+        return None
+
+
+def layout(*args):
+    run('setxkbmap', *args)
+
+
+# The rows. Each starts from a reset page: no field focused, no selection, at the top.
+def typing(text):
+    def row(t):
+        t.click('a')
+        t.type(text)
+        t.expect_value('a', text)
+    return row
+
+
+def altgr(t):
+    layout('de')
+    try:
+        t.click('a')
+        t.key('ISO_Level3_Shift+q', 'ISO_Level3_Shift+e', 'ISO_Level3_Shift+8')
+        t.expect_value('a', '@€[')
+    finally:
+        layout('us')
+
+
+def dead_keys(t):
+    layout('fr')
+    try:
+        t.click('a')
+        t.key('dead_circumflex', 'e', 'dead_diaeresis', 'i')
+        t.expect_value('a', 'êï')
+    finally:
+        layout('us')
+
+
+def compose(t):
+    layout('us', '-option', 'compose:ralt')
+    try:
+        t.click('a')
+        t.key('Multi_key', 'apostrophe', 'e', 'Multi_key', 'o', 'e')
+        t.expect_value('a', 'éœ')
+    finally:
+        layout('us', '-option', '')
+
+
+def hex_entry(t):
+    t.click('a')
+    t.key('ctrl+shift+u')
+    t.type('e9')
+    t.key('space')
+    t.expect_value('a', 'é')
+
+
+def key_repeat(t):
+    t.click('a')
+    xdo('keydown', 'x')
+    try:
+        t.expect('repeated keydowns while the key is held',
+                 lambda ev: sum(1 for e in ev if e['ev'] == 'keydown' and e['repeat']) >= 3,
+                 lambda ev: [e for e in ev if e['ev'] == 'keydown'][-3:])
+    finally:
+        xdo('keyup', 'x')
+    t.expect('the held key typed its letter over and over',
+             lambda ev: any(e['ev'] == 'input' and e['value'] == 'x' * len(e['value']) and
+                            len(e['value']) >= 4 for e in ev), lambda ev: t.events('input')[-1:])
+
+
+def select_all_delete(t):
+    t.click('a')
+    t.type('some text')
+    t.expect_value('a', 'some text')
+    t.key('ctrl+a', 'Delete')
+    t.expect_value('a', '')
+
+
+def copy_paste(t):
+    t.click('a')
+    t.type('copied')
+    t.key('ctrl+a', 'ctrl+c')
+    t.click('b')
+    t.key('ctrl+v')
+    t.expect_value('b', 'copied')
+
+
+def cut_paste(t):
+    t.click('a')
+    t.type('cut me')
+    t.key('ctrl+a', 'ctrl+x')
+    t.expect_value('a', '')
+    t.click('b')
+    t.key('ctrl+v')
+    t.expect_value('b', 'cut me')
+
+
+def undo_redo(t):
+    t.click('a')
+    t.type('abc')
+    t.expect_value('a', 'abc')
+    t.key('ctrl+z')
+    t.expect_value('a', '')
+    t.key('ctrl+shift+z')
+    t.expect_value('a', 'abc')
+
+
+def caret_moves(before, keys, after, value):
+    def row(t):
+        t.click('a')
+        t.type(before)
+        t.key(*keys)
+        t.type(after)
+        t.expect_value('a', value)
+    return row
+
+
+def tab_order(t):
+    t.click('a')
+    t.key('Tab')
+    t.expect_event('focus', target='b')
+    t.key('shift+Tab')
+    t.expect('the focus back on a',
+             lambda ev: [e['target'] for e in ev if e['ev'] == 'focus'][-1:] == ['a'],
+             lambda ev: [e['target'] for e in ev if e['ev'] == 'focus'])
+
+
+def return_submits(t):
+    t.click('f')
+    t.type('go')
+    t.key('Return')
+    t.expect_event('submit', value='go')
+
+
+def scroll_keys(t):
+    t.click('plain')
+    y = lambda ev: max([e['y'] for e in ev if e['ev'] == 'scroll'] or [0])
+    for key in ('Page_Down', 'space', 'Down'):
+        before = y(t.events())
+        t.key(key)
+        t.expect(f'{key} scrolls the page', lambda ev: y(ev) > before, y)
+    t.key('Page_Up')
+    t.expect('Page_Up scrolls back', lambda ev: [e['y'] for e in ev if e['ev'] == 'scroll'][-1] <
+             y(ev), y)
+
+
+def select_keys(t):
+    t.click('sel')
+    t.expect_popup(True)
+    t.key('Down', 'Return')
+    t.expect_event('change', value='Banana')
+    t.expect_popup(False)
+
+
+def select_letter(t):
+    t.click('sel')
+    t.expect_popup(True)
+    t.key('c', 'Return')
+    t.expect_event('change', value='Cherry')
+
+
+def select_escape(t):
+    t.click('sel')
+    t.expect_popup(True)
+    t.key('Down', 'Escape')
+    t.expect_popup(False)
+    t.expect_none('change')
+
+
+def select_click(t):
+    t.click('sel')
+    t.expect_popup(True)
+    # Three items, one above the other: the middle of the menu's lowest sixth is the third.
+    x, y, width, height = t.popup()
+    xdo('mousemove', '--sync', x + width // 2, y + height * 5 // 6)
+    xdo('click', 1)
+    t.expect_event('change', value='Cherry')
+
+
+def right_click_own_menu(t):
+    t.click('ctx', button=3)
+    t.expect_event('contextmenu', target='ctx', button=2)
+    t.expect_none('click')
+    if t.visible_windows() > 1:
+        raise Row('the page took the context menu, yet one opened')
+
+
+def right_click_button(t):
+    t.click('btn', button=3)
+    t.expect_event('contextmenu', target='btn', button=2)
+    t.expect_popup(True)
+    t.key('Escape')
+    t.expect_popup(False)
+    t.expect_none('click')
+
+
+def right_click_link(t):
+    t.click('link', button=3)
+    t.expect_event('contextmenu', target='link')
+    t.expect_popup(True)
+    t.key('Escape')
+    t.expect_popup(False)
+    t.expect_none('click')
+
+
+def menu_key(key):
+    def row(t):
+        t.click('a')
+        t.type('word')
+        t.key(key)
+        t.expect_event('contextmenu', target='a')
+        t.expect_popup(True)
+        t.key('Escape')
+        t.expect_popup(False)
+    return row
+
+
+def context_menu_paste(t):
+    xclip_set('clipboard', 'via the menu')
+    t.click('a', button=3)
+    t.expect_popup(True)
+    # By its mnemonic: Cut and Copy have nothing to act on here.
+    t.key('p')
+    t.expect_value('a', 'via the menu')
+
+
+def middle_click(t):
+    xclip_set('primary', 'from primary')
+    t.click('a', button=2)
+    t.expect_event('auxclick', target='a', button=1)
+    t.expect_value('a', 'from primary')
+    t.expect_none('click')
+
+
+def clipboard_in(t):
+    xclip_set('clipboard', 'from outside')
+    t.click('a')
+    t.key('ctrl+v')
+    t.expect_value('a', 'from outside')
+
+
+def clipboard_out(t):
+    t.click('a')
+    t.type('to outside')
+    t.key('ctrl+a', 'ctrl+c')
+    if until(lambda: xclip_get('clipboard') == 'to outside') != True:
+        raise Row(f'the clipboard holds {xclip_get("clipboard")!r}')
+
+
+def primary_out(t):
+    t.click('words', repeat=2, dx=70, dy=12)
+    t.expect_selection('beta')
+    if until(lambda: xclip_get('primary') == 'beta') != True:
+        raise Row(f'the primary selection holds {xclip_get("primary")!r}')
+
+
+def double_click_word(t):
+    t.click('words', repeat=2, dx=15, dy=12)
+    t.expect_selection('alpha')
+
+
+def triple_click_line(t):
+    t.click('words', repeat=3, dx=15, dy=36)
+    t.expect('the second line selected',
+             lambda ev: any(e['ev'] == 'selection' and e['text'].strip() == 'second line here'
+                            for e in ev), lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
+
+
+def drag_select(t):
+    t.drag('words', 2, 90, dy=12)
+    t.expect('a drag selects from its start',
+             lambda ev: any(e['ev'] == 'selection' and e['text'].startswith('alpha b') for e in ev),
+             lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
+
+
+def dialog(button, keys, result, text=None):
+    def row(t):
+        t.click(button)
+        t.expect_popup(True)
+        if text:
+            t.type(text)
+        t.key(*keys)
+        t.expect_event('dialog', result=result)
+        t.expect_popup(False)
+    return row
+
+
+ROWS = [
+    ('shifted characters', typing('Hello, World! (1+2=3)')),
+    ('an e-mail address', typing('user@example.com')),
+    ('a password with symbols', typing('P4ss_w0rd#%&*{}|~')),
+    ('AltGr characters', altgr),
+    ('dead keys', dead_keys),
+    ('a compose sequence', compose),
+    ('Ctrl+Shift+U hex entry', hex_entry),
+    ('a held key repeats', key_repeat),
+    ('Ctrl+A then Delete', select_all_delete),
+    ('Ctrl+C, a click in another field, Ctrl+V', copy_paste),
+    ('Ctrl+X then Ctrl+V', cut_paste),
+    ('undo and redo', undo_redo),
+    ('Ctrl+Left by word', caret_moves('one two three', ['ctrl+Left'], 'X', 'one two Xthree')),
+    ('Ctrl+Right by word', caret_moves('one two', ['Home', 'ctrl+Right'], 'X', 'oneX two')),
+    ('Shift+Left selects', caret_moves('abcd', ['shift+Left', 'shift+Left'], 'Z', 'abZ')),
+    ('Shift+Home selects', caret_moves('one two', ['shift+Home'], 'Z', 'Z')),
+    ('Shift+End selects', caret_moves('one two', ['Home', 'shift+End'], 'Z', 'Z')),
+    ('Tab and Shift+Tab', tab_order),
+    ('Return submits a form', return_submits),
+    ('PageDown, Space and arrows scroll the page', scroll_keys),
+    ('select: Down then Return', select_keys),
+    ('select: a typed letter', select_letter),
+    ('select: Escape closes it', select_escape),
+    ('select: a click on an item', select_click),
+    ('right click on an element with its own menu', right_click_own_menu),
+    ('right click on a button opens the menu, presses nothing', right_click_button),
+    ('right click on a link opens the menu, follows nothing', right_click_link),
+    ('the Menu key opens the menu at the field', menu_key('Menu')),
+    ('Shift+F10 opens the menu at the field', menu_key('shift+F10')),
+    ('the context menu pastes', context_menu_paste),
+    ('a middle click pastes the primary selection', middle_click),
+    ('Ctrl+V pastes from another program', clipboard_in),
+    ('Ctrl+C copies to another program', clipboard_out),
+    ('a selection in the page is the primary selection', primary_out),
+    ('a double click selects a word', double_click_word),
+    ('a triple click selects a line', triple_click_line),
+    ('a drag selects', drag_select),
+    ('alert: Return closes it', dialog('alert', ['Return'], 'closed')),
+    ('confirm: Return accepts', dialog('confirm', ['Return'], True)),
+    ('confirm: Escape refuses', dialog('confirm', ['Escape'], False)),
+    ('prompt: typed text and Return', dialog('prompt', ['Return'], 'Zoé Bob', text='Zoé Bob')),
+]
+
+
+def main():
+    events, pid = sys.argv[1:3]
+    only = set(sys.argv[3:])
+    table = Table(events, pid)
+    passed = failed = 0
+    for name, row in ROWS:
+        if only and name not in only:
+            continue
+        try:
+            table.reset()
+            row(table)
+            print(f'ok: {name}', flush=True)
+            passed += 1
+        except (Row, subprocess.CalledProcessError) as e:
+            print(f'FAIL: {name}: {e}', flush=True)
+            failed += 1
+            # Whatever the row left open goes before the next.
+            xdo('key', 'Escape')
+    for owner in _owners:
+        owner.kill()
+    print(f'{passed} passed, {failed} failed')
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()

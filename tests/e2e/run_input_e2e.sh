@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Real X input into the real program: tests/e2e/input_table.py types and clicks with xdotool into
+# tests/e2e/input_page.html, served as the start page by the local HTTPS fake of the service, and
+# reads back what the page received. With QUILL_INPUT_REFERENCE=PROGRAM it also runs the table on
+# that program (a plain on-screen WebKit view: bench's plain_webkit_view), for comparison only.
+# Usage: run_input_e2e.sh PROGRAM START_URL [ROW...]
+set -euo pipefail
+program=$(realpath "$1")
+start_url=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
+  exec unshare --mount --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$program" "$start_url" "$@"
+fi
+
+work=$(mktemp -d /tmp/quill-input.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
+source "$here/private_service.sh"
+trust_test_ca_for "$host"
+
+n=$((300 + RANDOM % 200))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$n"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "input e2e: Xvfb did not start"; exit 1; }
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+
+start_fake_service "$port" "$here/input_page.html"
+
+status=0
+run_table() {  # label, then the command that shows the page
+  local label=$1
+  shift
+  : >events
+  "$@" >"$label.out" 2>"$label.err" &
+  local pid=$!
+  pids+=($pid)
+  echo "== $label"
+  python3 "$here/input_table.py" events "$pid" "${rows[@]}" || status=1
+  kill "$pid" 2>/dev/null || true
+  if [ $status -ne 0 ]; then
+    echo "--- $label stderr"
+    tail -30 "$label.err"
+  fi
+}
+rows=("$@")
+run_table quill "$program"
+if [ -n "${QUILL_INPUT_REFERENCE:-}" ]; then
+  reference_status=$status
+  run_table plain-view "$QUILL_INPUT_REFERENCE" "$start_url" || true
+  status=$reference_status
+fi
+exit $status
