@@ -76,8 +76,9 @@ std::string TooltipWatch::queryText() {
   return label ? gtk_label_get_text(label) : "";
 }
 
-void TooltipWatch::check() {
-  std::string text = queryText();
+void TooltipWatch::check() { report(queryText()); }
+
+void TooltipWatch::report(std::string text) {
   if (text == shown_) return;
   shown_ = std::move(text);
   changed_(shown_);

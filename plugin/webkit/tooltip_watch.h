@@ -21,6 +21,8 @@ class TooltipWatch {
   // Asks again after the engine has had the chance to deliver what it sends with a new mouse
   // target; the tooltip text follows that message.
   void checkSoon();
+  // The text that now applies, known without asking the engine ("" for none).
+  void report(std::string text);
 
  private:
   static void onHasTooltip(GObject*, GParamSpec*, gpointer self);

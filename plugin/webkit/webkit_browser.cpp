@@ -10,15 +10,14 @@
 //      menu, the middle one pastes the primary selection); smooth wheel scrolling
 //  [x] Key events of the program's window while the view has the focus; the view's own input
 //      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
-//  [x] Address, title, tooltip, cursor and console events
+//  [x] Address, title, tooltip, cursor and console events; a title changed under a still pointer is
+//      the new tooltip
 //  [x] Script channels with promise replies in every frame
 //  [x] Cookies; a persistent profile under the user's data folder
 //  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
 // Missing features or issues:
 //  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is
 //      reported on the console, not rendered
-//  [ ] Tooltip text is read when the hovered element or the tooltip's presence changes; a title
-//      that changes under a still pointer is not seen
 //  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own
 //      messages (network, security) stay in the web process
 //  [ ] An input method's candidate window is not placed over the page: the view's input-method
@@ -44,6 +43,7 @@
 #include "plugin/webkit/pointer_input.h"
 #include "plugin/webkit/profile.h"
 #include "plugin/webkit/script_channels.h"
+#include "plugin/webkit/title_watch.h"
 #include "plugin/webkit/tooltip_watch.h"
 
 namespace quill::plugin {
@@ -90,6 +90,7 @@ class WebKitBrowser final : public Browser {
         pointer_(GTK_WIDGET(view_)),
         keys_(registrar.window.gobj(), window_, GTK_WIDGET(view_)),
         tooltip_(GTK_WIDGET(view_), [this](const std::string& t) { events_.tooltipChanged(t); }),
+        titles_(content_.get(), [this](const std::string& title) { tooltip_.report(title); }),
         cursor_(GTK_WIDGET(view_),
                 [this](protocol::CursorType type) { events_.cursorChanged(type); }),
         console_(content_.get(), [this](const ConsoleMessage& m) { events_.consoleMessage(m); }),
@@ -291,6 +292,7 @@ class WebKitBrowser final : public Browser {
   PointerInput pointer_;
   KeyboardInput keys_;
   TooltipWatch tooltip_;
+  TitleWatch titles_;
   CursorWatch cursor_;
   ConsoleHook console_;
   ScriptChannels channels_;

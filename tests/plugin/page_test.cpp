@@ -210,6 +210,31 @@ TEST_F(PluginPage, TooltipIsReportedAndClearedWithTheEmptyText) {
       "with the empty text");
 }
 
+TEST_F(PluginPage, ATitleChangedUnderAStillPointerIsTheNewTooltip) {
+  h.load(server.url("hover.html"));
+  h.clearEvents();
+  point(method::kCursorMove, 100, 25);
+  h.waitForEvent(
+      event::kTooltip,
+      [](const Value& v) {
+        return v == Value{Map{{"text", "Hello tip é"}}};
+      },
+      "with the title");
+  for (const auto& [change, text] : {std::pair{"tip.title = 'Changed'", "Changed"},
+                                     std::pair{"tip.removeAttribute('title')", ""}}) {
+    h.eval(std::string(change) + "; 0");
+    h.waitForEvent(
+        event::kTooltip,
+        [&](const Value& v) {
+          return v == Value{Map{{"text", text}}};
+        },
+        std::string("after ") + change);
+  }
+  EXPECT_EQ(h.eval("typeof (window.webkit && window.webkit.messageHandlers.quillTitle)"),
+            Value{"undefined"})
+      << "the watch is out of the page's reach";
+}
+
 TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
   h.clearEvents();
   const auto url = server.url("console.html");
