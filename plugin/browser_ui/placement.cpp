@@ -6,19 +6,23 @@
 
 namespace quill::plugin::browser_ui {
 
-GdkRectangle toParent(GtkWidget* view, GtkWindow* parent, GdkRectangle inView) {
+ViewOnParent viewOnParent(GtkWidget* view, GtkWindow* parent) {
   GtkWidget* content = gtk_bin_get_child(GTK_BIN(parent));
-  if (content == nullptr) return inView;
+  if (content == nullptr) return {};
   GtkAllocation shown;
   gtk_widget_get_allocation(content, &shown);
-  int viewWidth = gtk_widget_get_allocated_width(view);
-  int viewHeight = gtk_widget_get_allocated_height(view);
-  double sx = viewWidth > 1 ? double(shown.width) / viewWidth : 1.0;
-  double sy = viewHeight > 1 ? double(shown.height) / viewHeight : 1.0;
-  return GdkRectangle{shown.x + int(std::lround(inView.x * sx)),
-                      shown.y + int(std::lround(inView.y * sy)),
-                      std::max(1, int(std::lround(inView.width * sx))),
-                      std::max(1, int(std::lround(inView.height * sy)))};
+  const int viewWidth = gtk_widget_get_allocated_width(view);
+  const int viewHeight = gtk_widget_get_allocated_height(view);
+  return {double(shown.x), double(shown.y), viewWidth > 1 ? double(shown.width) / viewWidth : 1.0,
+          viewHeight > 1 ? double(shown.height) / viewHeight : 1.0};
+}
+
+GdkRectangle toParent(GtkWidget* view, GtkWindow* parent, GdkRectangle inView) {
+  const ViewOnParent m = viewOnParent(view, parent);
+  return GdkRectangle{int(std::lround(m.x + inView.x * m.scaleX)),
+                      int(std::lround(m.y + inView.y * m.scaleY)),
+                      std::max(1, int(std::lround(inView.width * m.scaleX))),
+                      std::max(1, int(std::lround(inView.height * m.scaleY)))};
 }
 
 }  // namespace quill::plugin::browser_ui

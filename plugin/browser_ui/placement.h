@@ -5,9 +5,15 @@
 
 namespace quill::plugin::browser_ui {
 
-// `inView` (the view's logical pixels) in the coordinates of `parent`'s GdkWindow. The view is
-// shown scaled to the window's content widget, so the content's allocation gives the offset and the
-// scale.
+// The view is shown scaled to the window's content widget: its point (px, py) is at
+// (x + px * scaleX, y + py * scaleY) of `parent`'s GdkWindow.
+struct ViewOnParent {
+  double x = 0, y = 0;
+  double scaleX = 1, scaleY = 1;
+};
+ViewOnParent viewOnParent(GtkWidget* view, GtkWindow* parent);
+
+// `inView` (the view's logical pixels) in the coordinates of `parent`'s GdkWindow.
 GdkRectangle toParent(GtkWidget* view, GtkWindow* parent, GdkRectangle inView);
 
 }  // namespace quill::plugin::browser_ui

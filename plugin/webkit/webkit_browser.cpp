@@ -10,6 +10,8 @@
 //      menu, the middle one pastes the primary selection); smooth wheel scrolling
 //  [x] Key events of the program's window while the view has the focus; the view's own input
 //      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
+//  [x] The off-screen window embedded in the program's, so an input method's candidate window
+//      sits at the caret where the page is drawn
 //  [x] Address, title, tooltip, cursor and console events; a title changed under a still pointer is
 //      the new tooltip
 //  [x] Script channels with promise replies in every frame
@@ -20,12 +22,11 @@
 //      reported on the console, not rendered
 //  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own
 //      messages (network, security) stay in the web process
-//  [ ] An input method's candidate window is not placed over the page: the view's input-method
-//      context has the off-screen window as its client
 //  [ ] A frame id is chosen by the script in each document, not the engine's own frame id
 #include "plugin/webkit/webkit_browser.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/channel/errors.h"
@@ -40,6 +41,7 @@
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
 #include "plugin/webkit/offscreen_frames.h"
+#include "plugin/webkit/on_screen_place.h"
 #include "plugin/webkit/pointer_input.h"
 #include "plugin/webkit/profile.h"
 #include "plugin/webkit/script_channels.h"
@@ -109,9 +111,11 @@ class WebKitBrowser final : public Browser {
     gtk_widget_set_size_request(GTK_WIDGET(view_), kInitialWidth, kInitialHeight);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(window_);
+    place_ = std::make_unique<OnScreenPlace>(window_, GTK_WIDGET(view_), registrar.window.gobj());
   }
 
   ~WebKitBrowser() override {
+    place_.reset();
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(window_);
   }
@@ -293,6 +297,7 @@ class WebKitBrowser final : public Browser {
   KeyboardInput keys_;
   TooltipWatch tooltip_;
   TitleWatch titles_;
+  std::unique_ptr<OnScreenPlace> place_;  // once the off-screen window is realized
   CursorWatch cursor_;
   ConsoleHook console_;
   ScriptChannels channels_;

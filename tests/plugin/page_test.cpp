@@ -173,6 +173,29 @@ TEST_F(PluginPage, KeysReachThePageOnlyWhileItHasTheFocus) {
   counter.disconnect();
 }
 
+// What an input method asks to place its candidate window at the caret: where a point of the view
+// is on the screen. It is where the program window shows the view.
+TEST_F(PluginPage, TheViewIsWhereTheProgramWindowShowsIt) {
+  GtkWidget* view = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_OFFSCREEN_WINDOW(l->data)) view = gtk_bin_get_child(GTK_BIN(l->data));
+  g_list_free(toplevels);
+  ASSERT_NE(view, nullptr);
+  // Away from the screen's corner, where the two would agree by chance.
+  h.window().move(200, 150);
+  int left = 0, top = 0, x = 0, y = 0;
+  waitUntil(
+      [&] {
+        h.window().get_window()->get_origin(left, top);
+        return left == 200 && top == 150;
+      },
+      "the window to move");
+  gdk_window_get_root_coords(gtk_widget_get_window(view), 30, 40, &x, &y);
+  EXPECT_EQ(x, left + 30);
+  EXPECT_EQ(y, top + 40);
+}
+
 TEST_F(PluginPage, CursorCodesFollowThePage) {
   h.load(server.url("hover.html"));
   const struct {
