@@ -1,5 +1,6 @@
 """A local HTTPS fake of the service: serves the login page and writes what it receives, one JSON
 line per request, to the events file. Usage: fake_service.py CERT KEY PORT PAGE EVENTS"""
+import base64
 import http.server
 import json
 import ssl
@@ -27,10 +28,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record()
-        if self.path.split('?')[0] == '/fr/application/login':
+        path = self.path.split('?')[0]
+        if path == '/fr/application/login':
             self.send_page()
+        elif path == '/fr/application/private':
+            self.send_private()
         else:
             self.send_error(404)
+
+    # Behind HTTP authentication: alice, s3cret.
+    def send_private(self):
+        if self.headers.get('Authorization') != 'Basic ' + base64.b64encode(b'alice:s3cret').decode():
+            self.send_response(401)
+            self.send_header('WWW-Authenticate', 'Basic realm="Quill test"')
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        body = b'<script>parent.log({ev: "private"})</script>'
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def do_POST(self):
         length = int(self.headers.get('Content-Length') or 0)

@@ -5,8 +5,10 @@ received. Usage: input_table.py EVENTS PID [ROW...]
 EVENTS is the fake service's events file, PID the program whose window shows the page. Prints one
 "ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
 import json
+import os
 import subprocess
 import sys
+import tempfile
 import time
 
 WAIT = 8  # seconds a row waits for the page to show what it expects
@@ -267,6 +269,9 @@ def hex_entry(t):
     t.click('a')
     t.key('ctrl+shift+u')
     t.type('e9')
+    t.expect('the code shown as it is typed',
+             lambda ev: any(e['ev'] == 'preedit' and 'e9' in e['data'] for e in ev),
+             lambda ev: t.events('preedit')[-2:])
     t.key('space')
     t.expect_value('a', 'é')
 
@@ -490,6 +495,28 @@ def drag_select(t):
              lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
 
 
+def file_chooser(t):
+    with tempfile.NamedTemporaryFile(prefix='quill-upload-', suffix='.txt') as upload:
+        t.click('file')
+        t.expect_popup(True)
+        # Typing a path in GTK's chooser opens its location field.
+        t.type(upload.name)
+        t.key('Return')
+        t.expect_event('file', names=[os.path.basename(upload.name)])
+        t.expect_popup(False)
+
+
+def http_login(t):
+    t.click('login')
+    t.expect_popup(True)
+    t.type('alice')
+    t.key('Tab')
+    t.type('s3cret')
+    t.key('Return')
+    t.expect_event('private')
+    t.expect_popup(False)
+
+
 def dialog(button, keys, result, text=None):
     def row(t):
         t.click(button)
@@ -544,6 +571,8 @@ ROWS = [
     ('confirm: Return accepts', dialog('confirm', ['Return'], True)),
     ('confirm: Escape refuses', dialog('confirm', ['Escape'], False)),
     ('prompt: typed text and Return', dialog('prompt', ['Return'], 'Zoé Bob', text='Zoé Bob')),
+    ('the file chooser: a typed path and Return', file_chooser),
+    ('HTTP login: user, Tab, password, Return', http_login),
 ]
 
 
