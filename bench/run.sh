@@ -18,5 +18,7 @@ if [ -x "$build/app/quill" ]; then
   echo "== start-up beside chromium --app and a plain WebKit view"
   start_url=$(sed -n 's/^QUILL_START_URL:STRING=//p' "$build/CMakeCache.txt")
   bash "$(dirname "$0")/startup/startup.sh" "$build" "$start_url" || status=1
+  echo "== key latency beside a plain WebKit view"
+  bash "$(dirname "$0")/input/run.sh" "$build" "$start_url" || status=1
 fi
 exit $status

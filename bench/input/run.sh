@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Key latency of Quill beside a plain on-screen WebKit view in the same run: an X key press to the
+# page's keydown, on bench/input/key_page.html served by the local HTTPS fake of the service.
+# Usage: run.sh BUILD_DIR START_URL [PRESSES]
+set -euo pipefail
+build=$(realpath "$1")
+start_url=$2
+presses=${3:-200}
+bench=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$bench/../../tests/e2e" && pwd)
+
+if [ -z "${QUILL_BENCH_PRIVATE:-}" ]; then
+  exec unshare --mount --propagation private env QUILL_BENCH_PRIVATE=1 bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/quill-bench.XXXXXX)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+cd "$work"
+read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
+source "$here/private_service.sh"
+trust_test_ca_for "$host"
+start_fake_service "$port" "$bench/key_page.html"
+
+n=$((700 + RANDOM % 100))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$n"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+
+echo "== key latency (target: Quill within 2 ms of the plain view)"
+: >events
+python3 "$bench/key_latency.py" quill events "$presses" "$build/app/quill"
+: >events
+python3 "$bench/key_latency.py" "plain WebKit view" events "$presses" \
+  "$build/bench/plain_webkit_view" "$start_url"
