@@ -49,9 +49,11 @@ MyAppState::~MyAppState() = default;
 void MyAppState::initState() { initPlatformState(); }
 
 async::Future<void> MyAppState::initPlatformState() {
+  // Every step resumes later; the screen may have gone meanwhile, and then nothing more is done.
   const std::weak_ptr<bool> attached = attached_;
   _addressController->set_text(kStartUrl);
   co_await _webController->initialize();
+  if (attached.expired()) co_return;
 
   auto listener = std::make_shared<webview::WebviewEventsListener>();
   listener->onTitleChanged = [this](const std::string& title) { onTitleChanged(title); };
@@ -61,15 +63,18 @@ async::Future<void> MyAppState::initPlatformState() {
   const webview::JavascriptChannels channels = {std::make_shared<webview::JavascriptChannel>(
       kPrintChannel, [this](const webview::JavascriptMessage& m) { onPrint(m); })};
   co_await _webController->setJavaScriptChannels(channels);
+  if (attached.expired()) co_return;
   co_await _webController->executeJavaScript(kPageScript);
+  if (attached.expired()) co_return;
   // Not waited for; a failed evaluation is reported as unhandled.
   _webController->evaluateJavascript(kStartupEvaluation)
       .then([](const async::Future<channel::Value>& result) { writeLine(textForm(result.get())); });
 
-  if (attached.expired()) co_return;
   setState([this] { _loading = true; });
   co_await async::delay(kWaitBeforeLoading);
+  if (attached.expired()) co_return;
   co_await _webController->loadUrl(kStartUrl);
+  if (attached.expired()) co_return;
   setState([this] { _loading = false; });
 }
 

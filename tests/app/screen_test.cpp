@@ -161,6 +161,30 @@ TEST_F(ScreenTest, EachStartUpMessageWaitsForTheAnswerToThePreviousOne) {
   }
 }
 
+// A screen that goes in the middle of its start-up sends nothing more and touches nothing of itself
+// when the step it waited for ends.
+TEST_F(ScreenTest, AScreenThatGoesDuringStartUpStopsThere) {
+  const std::vector<std::string> order = {"init", "setJavaScriptChannels", "executeJavaScript",
+                                          "the ten seconds", "loadUrl"};
+  for (std::size_t step = 0; step < order.size(); ++step) {
+    SCOPED_TRACE(order[step]);
+    webview::FakePlugin plugin;  // replaces the fixture's handler for this case
+    plugin.answer("init", 1);
+    async::Completer<Value> answer;
+    plugin.on(order[step], [answer](const channel::MethodCall&) { return answer.future(); });
+    auto screen = MyApp().createState();
+    time_.runUntilIdle();
+    const auto sent = plugin.calls().size();
+    screen.reset();
+    answer.complete({});
+    time_.advance(60s);
+    std::vector<std::string> after;
+    for (std::size_t i = sent; i < plugin.calls().size(); ++i)
+      after.push_back(plugin.calls()[i].method);
+    EXPECT_EQ(after, std::vector<std::string>{});
+  }
+}
+
 TEST_F(ScreenTest, AnInitErrorKeepsNotInitAndSendsNothingMore) {
   plugin_.fail("init", channel::PlatformException("no-view", "cannot create the view"));
   start();
