@@ -81,9 +81,12 @@ TEST_F(PluginCommands, ArgumentsOfTheWrongShapeGetAnErrorReply) {
       {method::kSetJavaScriptChannels, List{"Print", 3}},
       {method::kSendJavaScriptChannelCallBack, List{false, "r", "1"}},
       {method::kSetCookie, List{"127.0.0.1", "name"}},
-      {"noSuchMethod", Value{}},
   };
-  for (const auto& c : cases) EXPECT_FALSE(h.callError(c.method, c.argument).empty()) << c.method;
+  for (const auto& c : cases) {
+    const std::string error = h.callError(c.method, c.argument);
+    EXPECT_EQ(error.rfind("bad-arguments: \"" + std::string(c.method) + "\": ", 0), 0u) << error;
+  }
+  EXPECT_EQ(h.callError("noSuchMethod").rfind("unknown-method: ", 0), 0u);
 }
 
 TEST_F(PluginCommands, BackForwardAndReload) {

@@ -330,14 +330,18 @@ TEST_F(PluginChannels, APostResolvesOrRejectsWithTheAnswer) {
   // The child frame posts with its own frame id, and its answer settles its own promise.
   const auto child = post("frames[0]", "from child");
   EXPECT_NE(field(child, "frameId"), field(first, "frameId"));
-  answer(false, "to child", child, field(first, "frameId"));  // the wrong frame: ignored
+  answer(false, "to the wrong frame", child, field(first, "frameId"));  // ignored
   answer(false, "to child", child);
   h.waitForScript("outcome && outcome.ok === 'to child'");
 
-  // Answers that match nothing pending are ignored: one already answered, and an unknown one.
+  // Answers that match nothing pending are ignored, and a post still waiting keeps waiting: one
+  // already answered, and an unknown one.
+  const auto waiting = post("window", "still waiting");
   answer(true, "late", child);
   h.call(method::kSendJavaScriptChannelCallBack, List{false, "x", "no-such-id", "no-frame"});
-  EXPECT_EQ(h.eval("outcome.ok"), Value{"to child"});
+  EXPECT_EQ(h.eval("outcome"), Value{}) << "the waiting post is not settled by either";
+  answer(false, "in time", waiting);
+  h.waitForScript("outcome && outcome.ok === 'in time'");
 }
 
 }  // namespace

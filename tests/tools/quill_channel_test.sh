@@ -37,7 +37,7 @@ check "decode doubles keep their point" '{"method":"setSize","args":[1.25,400.0,
   decode-call "$("$tool" encode-call '{"method":"setSize","args":[1.25,400.0,650.5]}')"
 check "decode ints stay ints" '{"method":"cursorMove","args":[11,-11]}' 0 \
   decode-call "$("$tool" encode-call '{"method":"cursorMove","args":[11,-11]}')"
-check "decode uppercase hex" '{"result":null}' 0 decode-reply "00 00"
+check "decode uppercase hex" '{"method":"hello","args":null}' 0 decode-call "07 05 68 65 6C 6C 6F 00"
 check "decode error reply" '{"error":{"code":"error","message":null,"details":null}}' 0 \
   decode-reply 01070565 72726f72 0000
 check "decode error with message" '{"error":{"code":"E","message":"m","details":{"a":1}}}' 0 \

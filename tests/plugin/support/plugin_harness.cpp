@@ -75,7 +75,7 @@ std::string PluginHarness::callError(const std::string& name, Value argument) {
   try {
     call(name, std::move(argument));
   } catch (const channel::PlatformException& e) {
-    return e.message().value_or("");
+    return e.code() + ": " + e.message().value_or("");
   }
   throw std::runtime_error("\"" + name + "\" succeeded but should have failed");
 }

@@ -25,7 +25,7 @@ class PluginHarness {
 
   // Sends a call and waits for its reply; an error reply is thrown as PlatformException.
   channel::Value call(const std::string& method, channel::Value argument = {});
-  // The error message of a call that must fail.
+  // "code: message" of the error reply to a call that must fail.
   std::string callError(const std::string& method, channel::Value argument = {});
 
   // "init", then "setSize" to the program's window size at `scale`.
