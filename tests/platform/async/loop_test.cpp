@@ -8,6 +8,7 @@
 #include "platform/async/future.h"
 #include "platform/async/loop.h"
 #include "platform/async/virtual_time.h"
+#include "tests/support/wait.h"
 
 namespace quill::async {
 namespace {
@@ -81,7 +82,7 @@ TEST(VirtualTime, TenSecondWaitInACoroutine) {
 TEST(Timer, FiresOnTheRealClock) {
   bool fired = false;
   Timer t = Timer::start(1ms, [&] { fired = true; });
-  while (!fired) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(quill::testing::waitFor([&] { return fired; }));
   EXPECT_FALSE(t.isActive());
 }
 
