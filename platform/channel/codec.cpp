@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <string_view>
+
+#include "platform/text/utf8.h"
 
 namespace quill::channel {
 namespace {
@@ -102,45 +105,15 @@ class Writer {
 };
 
 bool isValidUtf8(const std::uint8_t* p, std::size_t n, std::size_t* badAt) {
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t c = p[i];
-    std::size_t len;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
+  const std::string_view text(reinterpret_cast<const char*>(p), n);
+  std::uint32_t codePoint = 0;
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t length = text::utf8SequenceAt(text, i, codePoint);
+    if (length == 0) {
       *badAt = i;
       return false;
     }
-    if (n - i < len) {
-      *badAt = i;
-      return false;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) {
-        *badAt = i;
-        return false;
-      }
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
-                          (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      *badAt = i;
-      return false;
-    }
-    i += len;
+    i += length;
   }
   return true;
 }
@@ -154,7 +127,9 @@ class Reader {
   bool atEnd() const { return pos_ == b_.size(); }
   std::size_t remaining() const { return b_.size() - pos_; }
 
-  [[noreturn]] void fail(const std::string& what, std::size_t at) const { throw DecodeError(what, at); }
+  [[noreturn]] void fail(const std::string& what, std::size_t at) const {
+    throw DecodeError(what, at);
+  }
 
   void need(std::size_t n, const char* what) const {
     if (remaining() < n)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/text/utf8.h"
+
 namespace quill::text {
 namespace {
 
@@ -13,38 +15,6 @@ void appendEscape(std::string& out, const char* prefix, std::uint8_t value) {
   out += kHex[value & 0xF];
 }
 
-// The length of the valid UTF-8 sequence that starts text[i], or 0 if none does; sets codePoint.
-std::size_t sequenceAt(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
-  const auto lead = static_cast<std::uint8_t>(text[i]);
-  std::size_t length;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-      (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-    return 0;
-  return length;
-}
-
 }  // namespace
 
 std::string escapeControlCharacters(std::string_view text) {
@@ -52,7 +22,7 @@ std::string escapeControlCharacters(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t codePoint = 0;
-    const std::size_t length = sequenceAt(text, i, codePoint);
+    const std::size_t length = utf8SequenceAt(text, i, codePoint);
     if (length == 0) {
       appendEscape(out, "\\x", static_cast<std::uint8_t>(text[i]));
       ++i;
