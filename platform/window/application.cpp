@@ -3,14 +3,14 @@
 #include <glibmm/miscutils.h>
 #include <gtkmm/window.h>
 
-#include <cstdio>
-
+#include "platform/log/log.h"
 #include "platform/window/app_icon.h"
 #include "platform/window/window_control.h"
 
 namespace quill::window {
 
 Glib::RefPtr<Gtk::Application> startApplication(const std::string& id, const std::string& name) {
+  log::keepStdoutForTheProgram();
   Glib::set_prgname(id);
   Glib::set_application_name(name);
   auto app = Gtk::Application::create(id);
@@ -18,8 +18,8 @@ Glib::RefPtr<Gtk::Application> startApplication(const std::string& id, const std
     app->register_application();
   } catch (const Glib::Error& e) {
     // Without a session bus there is no telling whether the program runs already; start anyway.
-    std::fprintf(stderr, "%s: cannot check for a running instance (%s); starting anyway\n",
-                 name.c_str(), e.what().c_str());
+    log::message(name + ": cannot check for a running instance (" + e.what() +
+                 "); starting anyway");
     app = Gtk::Application::create(id, Gio::APPLICATION_NON_UNIQUE);
     app->register_application();
   }
