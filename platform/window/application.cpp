@@ -4,7 +4,6 @@
 #include <gtkmm/window.h>
 
 #include "platform/log/log.h"
-#include "platform/window/app_icon.h"
 #include "platform/window/window_control.h"
 
 namespace quill::window {
@@ -25,8 +24,11 @@ Glib::RefPtr<Gtk::Application> startApplication(const std::string& id, const std
   }
   if (app->is_remote()) return app;
 
-  Gtk::Window::set_default_icon_list(
-      {drawAppIcon(16), drawAppIcon(32), drawAppIcon(48), drawAppIcon(64), drawAppIcon(128)});
+  // GTK has set the class from the program's name; the desktop entry knows the window by its id.
+  gdk_set_program_class(id.c_str());
+  // The theme's icon once installed; until then GTK finds the same one among the program's
+  // resources under the application's base path.
+  Gtk::Window::set_default_icon_name(id);
   app->signal_activate().connect([] { WindowControl::instance().bringToFront(); });
   // Released when the window is closed: the window is set up only once the loop runs.
   app->hold();
