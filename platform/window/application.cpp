@@ -2,7 +2,6 @@
 
 #include <glibmm/miscutils.h>
 #include <gtkmm/application.h>
-#include <gtkmm/icontheme.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/log/log.h"
 #include "platform/window/window_control.h"
+#include "platform/window/window_icon.h"
 
 namespace quill::window {
 namespace {
@@ -70,29 +70,12 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
   return -1;  // go on: GApplication starts the first instance or signals the running one
 }
 
-// The theme's icon once installed; until then GTK finds the same one among the program's resources
-// under the application's base path. Each size is asked for: given only the name, GTK lists the
-// theme's sizes in no set order and stops at the first that overflows the window manager's icon
-// property (512 px), which can leave a window with two sizes.
-void setWindowIcon(const char* name) {
-  const auto theme = Gtk::IconTheme::get_default();
-  std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
-  try {
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-      icons.push_back(theme->load_icon(name, size, Gtk::ICON_LOOKUP_FORCE_SIZE));
-  } catch (const Glib::Error& e) {
-    log::message(std::string("The window has no icon: ") + e.what());
-    return;
-  }
-  Gtk::Window::set_default_icon_list(icons);
-}
-
 void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
                const std::function<void()>& start) {
   Glib::set_application_name(info.name);
   // GTK has just set the class from the program's file name; the desktop entry knows it by id.
   gdk_set_program_class(info.id);
-  setWindowIcon(info.id);
+  setDefaultWindowIcon(info.id);
   app->signal_activate().connect([] { WindowControl::instance().bringToFront(); });
   // Released when the window is closed: the window is set up only once the loop runs.
   app->hold();
