@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program end to end: the real program under Xvfb, with the real plug-in, against a local
 # HTTPS fake of the service on the start address's host. The fake's certificate comes from a CA
-# made here; only this run's private mount namespace trusts it and resolves the host to 127.0.0.1.
+# made here; only this run's private mount namespace trusts it and resolves the host to 127.0.0.1,
+# and its private network namespace has the fake's port free whatever else runs on the machine.
 # Usage: run_e2e.sh PROGRAM START_URL
 set -euo pipefail
 program=$(realpath "$1")
@@ -9,8 +10,12 @@ start_url=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
+  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
 fi
+# Only the loopback device. It gets an address besides 127.0.0.1 too: the engine asks for the host's
+# IPv4 addresses only where the machine has one (AI_ADDRCONFIG), and 127.0.0.1 does not count.
+ip link set lo up
+ip address add 10.255.255.1/32 dev lo
 
 work=$(mktemp -d /tmp/quill-e2e.XXXXXX)
 pids=()
