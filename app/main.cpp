@@ -15,8 +15,12 @@ namespace {
 using quill::async::Future;
 using quill::window::WindowControl;
 
-constexpr const char* kApplicationId = "org.quill.Quill";
-constexpr const char* kProgramName = "Quill";
+constexpr quill::window::ApplicationInfo kApplication{
+    .id = "org.quill.Quill",
+    .name = "Quill",
+    .version = QUILL_VERSION,
+    .summary = "The Quill service's page in a small window of its own.",
+};
 
 quill::window::WindowOptions windowOptions() {
   quill::window::WindowOptions options;
@@ -55,19 +59,18 @@ void runApp(const quill::app::MyApp& app) {
 
 }  // namespace
 
-int main() {
-  const auto toolkit = quill::window::startApplication(kApplicationId, kProgramName);
-  // A second start: the running program brings its window to the front instead.
-  if (toolkit->is_remote()) return toolkit->run();
+// The program takes no arguments; GApplication answers --help and --version before the display
+// is opened.
+int main(int argc, char** argv) {
+  return quill::window::runApplication(kApplication, argc, argv, [] {
+    init();
 
-  init();
+    quill::PluginRegistrar registrar{quill::channel::Messenger::instance(),
+                                     quill::texture::TextureRegistry::instance(),
+                                     WindowControl::instance().window()};
+    quill::plugin::registerWebViewPlugin(registrar);
 
-  quill::PluginRegistrar registrar{quill::channel::Messenger::instance(),
-                                   quill::texture::TextureRegistry::instance(),
-                                   WindowControl::instance().window()};
-  quill::plugin::registerWebViewPlugin(registrar);
-
-  static const quill::app::MyApp app;
-  runApp(app);
-  return toolkit->run();
+    static const quill::app::MyApp app;
+    runApp(app);
+  });
 }

@@ -33,14 +33,16 @@ quill::async::Future<void> initialise(quill::webview::WebViewController& control
 
 }  // namespace
 
-int main() {
-  const auto toolkit = quill::window::startApplication("org.quill.QuillBench", "Quill bench");
-  auto& control = quill::window::WindowControl::instance();
-  quill::PluginRegistrar registrar{quill::channel::Messenger::instance(),
-                                   quill::texture::TextureRegistry::instance(), control.window()};
-  quill::plugin::registerWebViewPlugin(registrar);
-  static quill::webview::WebViewController controller;
-  initialise(controller);
-  toolkit->hold();
-  return toolkit->run();
+int main(int argc, char** argv) {
+  return quill::window::runApplication(
+      {.id = "org.quill.QuillBench", .name = "Quill bench", .version = "", .summary = ""}, argc,
+      argv, [] {
+        auto& control = quill::window::WindowControl::instance();
+        quill::PluginRegistrar registrar{quill::channel::Messenger::instance(),
+                                         quill::texture::TextureRegistry::instance(),
+                                         control.window()};
+        quill::plugin::registerWebViewPlugin(registrar);
+        static quill::webview::WebViewController controller;
+        initialise(controller);
+      });
 }

@@ -1,36 +1,105 @@
 #include "platform/window/application.h"
 
 #include <glibmm/miscutils.h>
+#include <gtkmm/application.h>
+#include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "platform/window/app_icon.h"
+#include "platform/log/log.h"
 #include "platform/window/window_control.h"
+#include "platform/window/window_icon.h"
 
 namespace quill::window {
+namespace {
 
-Glib::RefPtr<Gtk::Application> startApplication(const std::string& id, const std::string& name) {
-  Glib::set_prgname(id);
-  Glib::set_application_name(name);
-  auto app = Gtk::Application::create(id);
+// GApplication prints a command line's error as its bare text and ends with status 1, as for
+// any failure; this hook, on a group of no options of its own, names the program and the way to
+// its options, and tells run()'s caller that the failure was the command line's.
+void onBadCommandLine(GOptionContext*, GOptionGroup*, gpointer usageError, GError** error) {
+  *static_cast<bool*>(usageError) = true;
+  const std::string program = g_get_prgname();
+  const std::string text = program + ": " + (*error)->message + " (see " + program + " --help)";
+  g_free((*error)->message);
+  (*error)->message = g_strdup(text.c_str());
+}
+
+void addOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
+                bool& usageError) {
+  app->add_main_option_entry(Gio::Application::OPTION_TYPE_BOOL, "version", '\0',
+                             "Show the program's version");
+  // Collects arguments, which the program takes none of, so that they are refused before the
+  // display is opened.
+  app->add_main_option_entry(Gio::Application::OPTION_TYPE_STRING_VECTOR, G_OPTION_REMAINING);
+  g_application_set_option_context_summary(G_APPLICATION(app->gobj()), info.summary);
+  GOptionGroup* errors = g_option_group_new("command-line-errors", "", "", &usageError, nullptr);
+  g_option_group_set_error_hook(errors, onBadCommandLine);
+  g_application_add_option_group(G_APPLICATION(app->gobj()), errors);
+}
+
+// Registers on the session bus, which tells a first start from a second one.
+void registerInstance(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info) {
   try {
     app->register_application();
   } catch (const Glib::Error& e) {
     // Without a session bus there is no telling whether the program runs already; start anyway.
-    std::fprintf(stderr, "%s: cannot check for a running instance (%s); starting anyway\n",
-                 name.c_str(), e.what().c_str());
-    app = Gtk::Application::create(id, Gio::APPLICATION_NON_UNIQUE);
+    log::message(std::string(info.name) + ": cannot check for a running instance (" + e.what() +
+                 "); starting anyway");
+    app->set_flags(Gio::APPLICATION_NON_UNIQUE);
     app->register_application();
   }
-  if (app->is_remote()) return app;
+}
 
-  Gtk::Window::set_default_icon_list(
-      {drawAppIcon(16), drawAppIcon(32), drawAppIcon(48), drawAppIcon(64), drawAppIcon(128)});
+int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
+                   const Glib::RefPtr<Glib::VariantDict>& options) {
+  std::vector<Glib::ustring> arguments;
+  if (options->lookup_value(G_OPTION_REMAINING, arguments) && !arguments.empty()) {
+    std::cerr << g_get_prgname() << ": takes no arguments, not \"" << arguments.front().raw()
+              << "\" (see " << g_get_prgname() << " --help)" << std::endl;
+    return kUsageError;
+  }
+  if (options->contains("version")) {
+    std::cout << info.name << " " << info.version << std::endl;
+    return EXIT_SUCCESS;
+  }
+  registerInstance(app, info);
+  return -1;  // go on: GApplication starts the first instance or signals the running one
+}
+
+void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
+               const std::function<void()>& start) {
+  Glib::set_application_name(info.name);
+  // GTK has just set the class from the program's file name; the desktop entry knows it by id.
+  gdk_set_program_class(info.id);
+  setDefaultWindowIcon(info.id);
   app->signal_activate().connect([] { WindowControl::instance().bringToFront(); });
   // Released when the window is closed: the window is set up only once the loop runs.
   app->hold();
-  return app;
+  start();
+}
+
+}  // namespace
+
+int runApplication(const ApplicationInfo& info, int argc, char** argv,
+                   const std::function<void()>& start) {
+  log::keepStdoutForTheProgram();
+  Gtk::Main::init_gtkmm_internals();
+  // Not Gtk::Application::create: that opens the display at once, before --help could answer.
+  auto app = Glib::wrap(gtk_application_new(info.id, G_APPLICATION_DEFAULT_FLAGS));
+  bool usageError = false;
+  addOptions(app, info, usageError);
+  app->signal_handle_local_options().connect(
+      [&](const Glib::RefPtr<Glib::VariantDict>& options) {
+        return onLocalOptions(app, info, options);
+      },
+      false);
+  app->signal_startup().connect([&] { onStartup(app, info, start); });
+  const int status = app->run(argc, argv);
+  return usageError ? kUsageError : status;
 }
 
 }  // namespace quill::window

@@ -8,7 +8,7 @@
 //  [x] <input type=file>
 //  [x] HTTP and proxy authentication
 //  [x] new windows open in the same view (web addresses only)
-//  [x] downloads into the download folder, announced on the console
+//  [x] downloads into the download folder, reported in the log
 //  [x] permission requests denied
 // Missing:
 //  [ ] a <select> menu stays up when its element is removed or the page navigates away (the

@@ -1,11 +1,11 @@
-// Downloads: saved into the download folder under a free, safe name, announced on the console.
+// Downloads: saved into the download folder under a free, safe name, reported in the log.
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/browser_ui/console.h"
 #include "plugin/browser_ui/download_names.h"
 #include "plugin/browser_ui/gobject_ptr.h"
 #include "plugin/browser_ui/handlers.h"
@@ -43,8 +43,8 @@ gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gp
   reservedPaths().insert(state->path);
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, state->path.c_str());
-  announce("Download started: " + text::escapeControlCharacters(state->path) + " from " +
-           text::escapeControlCharacters(state->uri));
+  log::message("Download started: " + text::escapeControlCharacters(state->path) + " from " +
+               text::escapeControlCharacters(state->uri));
   return TRUE;
 }
 
@@ -53,14 +53,15 @@ void onFailed(WebKitDownload*, GError* error, gpointer stateData) {
   state->failed = true;
   const std::string& what = state->path.empty() ? state->uri : state->path;
   const std::string why = !state->reason.empty() ? state->reason : error->message;
-  announce("Download failed: " + text::escapeControlCharacters(what) + ": " +
-           text::escapeControlCharacters(why));
+  log::message("Download failed: " + text::escapeControlCharacters(what) + ": " +
+               text::escapeControlCharacters(why));
 }
 
 // Also emitted after a failure.
 void onFinished(WebKitDownload*, gpointer stateData) {
   auto* state = static_cast<DownloadInFlight*>(stateData);
-  if (!state->failed) announce("Download finished: " + text::escapeControlCharacters(state->path));
+  if (!state->failed)
+    log::message("Download finished: " + text::escapeControlCharacters(state->path));
   reservedPaths().erase(state->path);
 }
 

@@ -1,8 +1,8 @@
 // New-window requests (target=_blank, window.open): the address opens in the same view.
 #include <string>
 
+#include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/browser_ui/console.h"
 #include "plugin/browser_ui/handlers.h"
 
 namespace quill::plugin::browser_ui {
@@ -17,7 +17,8 @@ void openInSameView(WebKitWebView* view, WebKitURIRequest* request) {
   if (web) {
     webkit_web_view_load_request(view, request);
   } else {
-    announce("New window not opened: " + text::escapeControlCharacters(uri != nullptr ? uri : ""));
+    log::debug("New window not opened: " +
+               text::escapeControlCharacters(uri != nullptr ? uri : ""));
   }
 }
 

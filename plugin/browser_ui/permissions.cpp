@@ -1,5 +1,5 @@
 // Permission requests (location, notifications, camera, ...): all denied, and said so.
-#include "plugin/browser_ui/console.h"
+#include "platform/log/log.h"
 #include "plugin/browser_ui/handlers.h"
 
 namespace quill::plugin::browser_ui {
@@ -26,7 +26,7 @@ const char* kindOf(WebKitPermissionRequest* request) {
 }
 
 gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  announce(std::string("Permission denied: ") + kindOf(request));
+  log::debug(std::string("Permission denied: ") + kindOf(request));
   webkit_permission_request_deny(request);
   return TRUE;
 }

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/console.h"
 #include "plugin/webkit/gobject_ptr.h"
 
 namespace quill::plugin::webkit {
@@ -45,12 +45,12 @@ void CrashRecovery::terminated(WebKitWebProcessTerminationReason reason) {
   const std::string page = uri ? uri : "";
   const auto shown = text::escapeControlCharacters(page);
   if (recentCrash_.isActive()) {
-    printConsoleLine("The web process of " + shown + " " + why +
-                     " again within a minute: showing an error page instead of reloading");
+    log::message("The web process of " + shown + " " + why +
+                 " again within a minute: showing an error page instead of reloading");
     webkit_web_view_load_alternate_html(view_, errorPage(page, why).c_str(), page.c_str(), nullptr);
     return;
   }
-  printConsoleLine("The web process of " + shown + " " + why + ": reloading the page");
+  log::message("The web process of " + shown + " " + why + ": reloading the page");
   recentCrash_ = async::Timer::start(kCrashWindow, [] {});
   webkit_web_view_reload(view_);
 }

@@ -19,7 +19,7 @@
 //  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
 // Missing features or issues:
 //  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is
-//      reported on the console, not rendered
+//      reported in the log, not rendered
 //  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own
 //      messages (network, security) stay in the web process
 //  [ ] A frame id is chosen by the script in each document, not the engine's own frame id
@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "platform/channel/errors.h"
+#include "platform/log/log.h"
 #include "platform/text/escape.h"
 #include "plugin/browser_ui/browser_ui.h"
-#include "plugin/console.h"
 #include "plugin/webkit/console_hook.h"
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
@@ -126,8 +126,8 @@ class WebKitBrowser final : public Browser {
     const int scale = gtk_widget_get_scale_factor(window_);
     if (ratio != scale && ratio != reportedRatio_) {
       reportedRatio_ = ratio;
-      printConsoleLine("The view renders at the display's scale " + std::to_string(scale) +
-                       ", not at the requested " + std::to_string(ratio));
+      log::debug("The view renders at the display's scale " + std::to_string(scale) +
+                 ", not at the requested " + std::to_string(ratio));
     }
     // Rounded up, so the texture covers the whole surface.
     const int w = std::max(1, static_cast<int>(std::ceil(width)));
@@ -269,16 +269,16 @@ class WebKitBrowser final : public Browser {
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
       return FALSE;
     const std::string what = "Failed to load " + std::string(uri) + ": " + describe(error);
-    printConsoleLine(text::escapeControlCharacters(what));
+    log::message(text::escapeControlCharacters(what));
     b->settleLoads(std::make_exception_ptr(channel::PlatformException("load-failed", what)));
     return FALSE;  // the engine shows its error page
   }
 
   static gboolean onTlsErrors(WebKitWebView*, char* uri, GTlsCertificate*,
                               GTlsCertificateFlags errors, gpointer) {
-    printConsoleLine(text::escapeControlCharacters("Refused " + std::string(uri) +
-                                                   ": its certificate is not valid (flags " +
-                                                   std::to_string(static_cast<int>(errors)) + ")"));
+    log::message(text::escapeControlCharacters("Refused " + std::string(uri) +
+                                               ": its certificate is not valid (flags " +
+                                               std::to_string(static_cast<int>(errors)) + ")"));
     return FALSE;  // never overridden: the load fails and the error page shows
   }
 

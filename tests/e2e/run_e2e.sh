@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program end to end: the real program under Xvfb, with the real plug-in, against a local
 # HTTPS fake of the service on the start address's host. The fake's certificate comes from a CA
-# made here; only this run's private mount namespace trusts it and resolves the host to 127.0.0.1.
+# made here; only this run's private mount namespace trusts it and resolves the host to 127.0.0.1,
+# and its private network namespace has the fake's port free whatever else runs on the machine.
 # Usage: run_e2e.sh PROGRAM START_URL
 set -euo pipefail
 program=$(realpath "$1")
@@ -9,8 +10,12 @@ start_url=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
+  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
 fi
+# Only the loopback device. It gets an address besides 127.0.0.1 too: the engine asks for the host's
+# IPv4 addresses only where the machine has one (AI_ADDRCONFIG), and 127.0.0.1 does not count.
+ip link set lo up
+ip address add 10.255.255.1/32 dev lo
 
 work=$(mktemp -d /tmp/quill-e2e.XXXXXX)
 pids=()
@@ -86,21 +91,24 @@ echo "e2e: phases seen: $(tr '\n' ' ' <shots/phases)"
 phases_in_order() { grep -v -x -e blank -e other shots/phases | uniq | tr '\n' ' ' | grep -qx 'not-init spinner page '; }
 check "\"not init\", then the spinner, then the page" phases_in_order
 check "the page, on a screenshot" is_phase page
+# The program's window: mapped, of the program, and of its class (set when GTK realises it).
+program_window() {
+  xdotool search --onlyvisible --pid "$program_pid" --class '^org\.quill\.Quill$' 2>/dev/null | head -1
+}
 window_geometry() {
   local id
-  id=$(xdotool search --onlyvisible --pid "$program_pid" | head -1)
-  xdotool getwindowgeometry "$id" | tr -s ' ' | grep -q "Position: $wx,$wy" &&
+  id=$(program_window) && [ -n "$id" ] &&
+    xdotool getwindowgeometry "$id" | tr -s ' ' | grep -q "Position: $wx,$wy" &&
     xdotool getwindowgeometry "$id" | grep -q "Geometry: 400x700"
 }
-check "a 400 × 700 window centred on the screen" window_geometry
+check "a 400 × 700 window centred on the screen" wait_for 10 window_geometry
 gtk_conventions() {
   local id
-  id=$(xdotool search --onlyvisible --pid "$program_pid" | head -1)
-  xprop -id "$id" WM_CLASS | grep -qF '"org.quill.Quill"' &&
+  id=$(program_window) && [ -n "$id" ] &&
     xprop -id "$id" _NET_WM_ICON | grep -q 'CARDINAL' &&
     xprop -id "$id" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x0'
 }
-check "an application class, a window icon and no title bar" gtk_conventions
+check "an application class, a window icon and no title bar" wait_for 10 gtk_conventions
 
 received() { grep -F "$1" events | grep -qF "$2"; }
 check "the page's \"Print\" reaches stdout" wait_for 10 grep -qx "hello from the login page" program.out
@@ -109,37 +117,41 @@ check "its promise resolves with the acknowledgement" \
 check "the start-up evaluation's result reaches stdout" grep -qx "abc:test" program.out
 
 # A tooltip near the pointer: hover the element with a title. The first tooltip event makes the
-# surface's tooltip, which follows the pointer from then on; so hover, leave, and hover again.
+# surface's tooltip, anchored at the window's corner until the pointer moves over the surface; from
+# then on it follows the pointer. So hover until it shows, leave until it goes, and hover again.
+tooltip_at() {  # x y in the window: a tooltip box starts right of and below that point
+  import -window root -depth 8 shots/tooltip.import.ppm
+  [ "$(python3 "$here/screen.py" tooltip shots/tooltip.import.ppm $((wx + $1)),$((wy + $2)))" != none ]
+}
+no_tooltip_at() { ! tooltip_at "$@"; }
 xdotool mousemove --sync $((wx + 200)) $((wy + 600))
 xdotool mousemove --sync $((wx + 60)) $((wy + 350))
-sleep 1.5
+check "the first tooltip shows" wait_for 10 tooltip_at 0 0
 xdotool mousemove --sync $((wx + 200)) $((wy + 600))
-sleep 1
+check "it goes when the pointer leaves" wait_for 10 no_tooltip_at 0 0
 xdotool mousemove --sync $((wx + 58)) $((wy + 348))
 xdotool mousemove --sync $((wx + 60)) $((wy + 350))
-tooltip_near_pointer() {
-  import -window root -depth 8 shots/tooltip.import.ppm
-  local at
-  at=$(python3 "$here/screen.py" tooltip shots/tooltip.import.ppm $((wx + 60)),$((wy + 350)))
-  [ "$at" != none ]
-}
-check "a tooltip drawn near the pointer" wait_for 10 tooltip_near_pointer
+check "a tooltip drawn near the pointer" wait_for 10 tooltip_at 60 350
 
-# The login form, filled in with real X input.
+# The login form, filled in with real X input; typing waits until the page says the field has the
+# focus.
+focused() { received '"/focused"' "\"body\": \"$1\""; }
 xdotool mousemove --sync $((wx + 190)) $((wy + 170)) click 1
-sleep 0.3
+check "a click gives the user field the focus" wait_for 10 focused user
 xdotool type --delay 40 alice
 xdotool mousemove --sync $((wx + 190)) $((wy + 230)) click 1
-sleep 0.3
+check "a click gives the password field the focus" wait_for 10 focused pass
 xdotool type --delay 40 's3cret'
 xdotool mousemove --sync $((wx + 190)) $((wy + 290)) click 1
 check "the login form's POST reaches the service" \
   wait_for 10 received '"POST", "path": "/fr/application/login"' '"body": "user=alice&pass=s3cret"'
 
-# A wheel scroll moves the page (the answer to the POST is the same tall page).
-sleep 1
+# A wheel scroll moves the page (the answer to the POST is the same tall page, loaded once its
+# "Print" is acknowledged a second time).
+acknowledged_twice() { [ "$(grep -cF '"/ack"' events)" -ge 2 ]; }
+check "the answer to the POST loads" wait_for 10 acknowledged_twice
 xdotool mousemove --sync $((wx + 200)) $((wy + 500))
-for _ in 1 2 3; do xdotool click 5; sleep 0.1; done
+xdotool click --repeat 3 --delay 100 5
 check "a wheel scroll moves the page" wait_for 10 received '"/scrolled"' '"body"'
 
 # A second start brings the first window to the front instead of opening another.
@@ -149,6 +161,8 @@ second_start() {
     kill -0 "$program_pid"
 }
 check "a second start opens no second window" second_start
+own_lines_only() { ! grep -vx -e "hello from the login page" -e "abc:test" program.out; }
+check "stdout carries only the program's own lines" own_lines_only
 
 if [ "$failed" -gt 0 ]; then
   echo "--- program stdout"; cat program.out

@@ -158,9 +158,16 @@ TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
 
   // A cookie the page sets, with an expiry, shows with it.
   h.call(method::kExecuteJavaScript, List{"document.cookie = 'page=set; max-age=3600'"});
-  const auto withPageCookie = h.call(method::kVisitAllCookies);
-  const auto* pageCookie = cookieIn(withPageCookie, "127.0.0.1", "page");
-  ASSERT_TRUE(pageCookie);
+  // The web process hands the page's cookie to the cookie store on its own, after the script.
+  Value withPageCookie;
+  const Value* pageCookie = nullptr;
+  waitUntil(
+      [&] {
+        withPageCookie = h.call(method::kVisitAllCookies);
+        pageCookie = cookieIn(withPageCookie, "127.0.0.1", "page");
+        return pageCookie != nullptr;
+      },
+      "the page's cookie in the cookie store");
   EXPECT_TRUE(channel::find(std::get<Map>(*pageCookie), "expires")->is<std::int64_t>());
 
   h.call(method::kDeleteCookie, List{"127.0.0.1", "flavour"});

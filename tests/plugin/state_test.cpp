@@ -14,6 +14,7 @@
 #include "platform/protocol/quill_pane.h"
 #include "tests/plugin/support/page_server.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/support/log_capture.h"
 
 namespace quill::test {
 namespace {
@@ -56,7 +57,7 @@ int killWebProcesses() {
   return killed;
 }
 
-class PluginState : public testing::Test {
+class PluginState : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     harness_ = std::make_unique<PluginHarness>();
@@ -82,12 +83,12 @@ class PluginState : public testing::Test {
 
 TEST_F(PluginState, AnUntrustedCertificateIsRefusedAndTheErrorShows) {
   PageServer server(PageServer::Scheme::HttpsSelfSigned);
-  testing::internal::CaptureStdout();
+  quill::testing::LogCapture log;
   h.call(method::kLoadUrl, server.url("colour.html"));
   waitForPage(
       "document.readyState === 'complete' && document.body !== null && "
       "document.body.innerText.length > 0");
-  const auto out = testing::internal::GetCapturedStdout();
+  const auto& out = log.text();
   EXPECT_NE(h.eval("document.title"), Value{"Colour"});
   EXPECT_NE(out.find("Refused " + server.url("colour.html")), std::string::npos) << out;
 }
@@ -98,26 +99,25 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   const auto page = "document.title === 'Colour' && !window.marker";
   h.load(server.url("colour.html"));
 
-  testing::internal::CaptureStdout();
+  quill::testing::LogCapture log;
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
   ASSERT_GT(killWebProcesses(), 0);
   waitForPage(page);  // reloaded by itself
   ASSERT_GT(killWebProcesses(), 0);
   waitForPage("document.title === 'This page stopped working'");
-  auto out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("crashed: reloading the page"), std::string::npos) << out;
-  EXPECT_NE(out.find("crashed again within a minute: showing an error page"), std::string::npos)
-      << out;
+  EXPECT_NE(log.text().find("crashed: reloading the page"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("crashed again within a minute: showing an error page"),
+            std::string::npos)
+      << log.text();
 
   // A minute later a crash is a first one again.
   time.advance(std::chrono::seconds(61));
   h.load(server.url("colour.html"));
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
-  testing::internal::CaptureStdout();
+  log.clear();
   ASSERT_GT(killWebProcesses(), 0);
   waitForPage(page);
-  out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("crashed: reloading the page"), std::string::npos) << out;
+  EXPECT_NE(log.text().find("crashed: reloading the page"), std::string::npos) << log.text();
 }
 
 // A restart: two runs of this test program, each with its own plug-in, on one profile.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,6 +9,7 @@
 
 #include "plugin/browser_ui/download_names.h"
 #include "tests/plugin/browser_ui/harness.h"
+#include "tests/support/log_capture.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -35,7 +35,7 @@ std::set<std::string> filesIn(const std::string& folder) {
 }
 
 // Serves `response` at `path`, loads it, and waits until the engine says its download ended;
-// returns what the console said meanwhile.
+// returns what was logged meanwhile.
 std::string download(const std::string& path, Response response) {
   World& w = world();
   w.server.serve(path, std::move(response));
@@ -48,14 +48,12 @@ std::string download(const std::string& path, Response response) {
             G_CALLBACK(+[](gpointer ended) { *static_cast<bool*>(ended) = true; }), ended);
       }),
       &ended);
-  ::testing::internal::CaptureStdout();
+  quill::testing::LogCapture log;
   webkit_web_view_load_uri(w.view, w.server.url(path).c_str());
   bool met = waitUntil([&] { return ended; });
-  std::string printed = ::testing::internal::GetCapturedStdout();
-  std::fputs(printed.c_str(), stdout);
   g_signal_handler_disconnect(webkit_web_view_get_context(w.view), started);
   EXPECT_TRUE(met) << "no download of " << path;
-  return printed;
+  return log.text();
 }
 
 // Each test downloads into a folder of its own, named for it.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tests/plugin/browser_ui/harness.h"
+#include "tests/support/log_capture.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -41,6 +42,7 @@ TEST(HttpAuth, AsksOverTheProgramWindowWithAHiddenPasswordAndLogsIn) {
   w.server.protect("/members", "ann", "s3cret");
   w.server.serve("/members", Response("<title>in</title>welcome"));
   ::testing::internal::CaptureStdout();
+  quill::testing::LogCapture log;
   webkit_web_view_load_uri(w.view, w.server.url("/members").c_str());
 
   LoginDialog login = waitForLogin();
@@ -64,8 +66,10 @@ TEST(HttpAuth, AsksOverTheProgramWindowWithAHiddenPasswordAndLogsIn) {
   EXPECT_EQ(windowsLeft(), "");
   std::string printed = ::testing::internal::GetCapturedStdout();
   std::fputs(printed.c_str(), stdout);  // failures above were printed into the capture
-  EXPECT_EQ(printed.find("s3cret"), std::string::npos);
-  EXPECT_EQ(printed.find("wrong"), std::string::npos);
+  for (const std::string& said : {printed, log.text()}) {
+    EXPECT_EQ(said.find("s3cret"), std::string::npos) << said;
+    EXPECT_EQ(said.find("wrong"), std::string::npos) << said;
+  }
 }
 
 TEST(HttpAuth, CancelledShowsWhatTheServerSaysToARefusal) {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "tests/plugin/browser_ui/harness.h"
+#include "tests/support/log_capture.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -21,7 +20,7 @@ struct NewWindowCase {
   std::string name;
   int row;
   std::string landsOn;  // the view's address afterwards, "" for "stays on the opener"
-  std::string printed;  // what the console says, "" for nothing
+  std::string logged;   // what the log says, "" for nothing
 };
 
 void PrintTo(const NewWindowCase& c, std::ostream* out) { *out << c.name; }
@@ -34,7 +33,7 @@ TEST_P(NewWindow, OpensWebAddressesInTheSameView) {
   w.server.serve("/opened", Response("<title>opened</title>here"));
   loadPage("/opener", kOpenerPage);
   int loads = w.finishedLoads;
-  ::testing::internal::CaptureStdout();
+  quill::testing::LogCapture log;
   click(100, 40 * c.row + 20);
   if (!c.landsOn.empty()) {
     EXPECT_TRUE(waitUntil([&] { return w.finishedLoads > loads; }));
@@ -45,9 +44,7 @@ TEST_P(NewWindow, OpensWebAddressesInTheSameView) {
     EXPECT_TRUE(waitForScript("String(window.clicked)", "1"));
     EXPECT_EQ(evaluate("location.pathname + ' ' + document.title"), "/opener ");
   }
-  std::string printed = ::testing::internal::GetCapturedStdout();
-  std::fputs(printed.c_str(), stdout);
-  EXPECT_EQ(printed, c.printed);
+  EXPECT_EQ(log.text(), c.logged);
   EXPECT_EQ(windowsLeft(), "");
 }
 
@@ -63,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Permissions, EveryRequestIsDeniedAndSaid) {
   loadPage("/asks", "<p>asks");
-  ::testing::internal::CaptureStdout();
+  quill::testing::LogCapture log;
   evaluate(R"(
     navigator.geolocation.getCurrentPosition(() => window.geo = 'granted',
                                              e => window.geo = 'error ' + e.code);
@@ -74,10 +71,8 @@ TEST(Permissions, EveryRequestIsDeniedAndSaid) {
   EXPECT_TRUE(waitForScript("String(window.geo)", "error 1"));
   EXPECT_TRUE(waitForScript("String(window.notes)", "denied"));
   EXPECT_TRUE(waitForScript("String(window.state)", "denied"));
-  std::string printed = ::testing::internal::GetCapturedStdout();
-  std::fputs(printed.c_str(), stdout);
-  EXPECT_NE(printed.find("Permission denied: location\n"), std::string::npos);
-  EXPECT_NE(printed.find("Permission denied: notifications\n"), std::string::npos);
+  EXPECT_NE(log.text().find("Permission denied: location\n"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("Permission denied: notifications\n"), std::string::npos) << log.text();
   EXPECT_EQ(windowsLeft(), "");
 }
 
