@@ -2,6 +2,14 @@
 # only for this run, gives the fake service a certificate for HOST from it, trusts it and resolves
 # HOST to 127.0.0.1 for this namespace alone. Needs `here` (this folder) and `pids` (an array).
 
+# In a network namespace of its own: only the loopback device. It gets an address besides 127.0.0.1
+# too: the engine asks for the host's IPv4 addresses only where the machine has one (AI_ADDRCONFIG),
+# and 127.0.0.1 does not count. Nothing is ever sent to that address.
+private_loopback() {
+  ip link set lo up
+  ip address add 10.255.255.1/32 dev lo
+}
+
 trust_test_ca_for() {  # host
   local host=$1
   openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 1 \

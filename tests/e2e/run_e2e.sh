@@ -12,10 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
   exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
 fi
-# Only the loopback device. It gets an address besides 127.0.0.1 too: the engine asks for the host's
-# IPv4 addresses only where the machine has one (AI_ADDRCONFIG), and 127.0.0.1 does not count.
-ip link set lo up
-ip address add 10.255.255.1/32 dev lo
+source "$here/private_service.sh"
+private_loopback
 
 work=$(mktemp -d /tmp/quill-e2e.XXXXXX)
 pids=()
@@ -50,8 +48,6 @@ wait_for() {  # seconds, then a command; polls until it succeeds
 }
 
 read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-
-source "$here/private_service.sh"
 trust_test_ca_for "$host"
 
 n=$((500 + RANDOM % 300))

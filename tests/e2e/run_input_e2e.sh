@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Real X input into the real program: tests/e2e/input_table.py types and clicks with xdotool into
-# tests/e2e/input_page.html, served as the start page by the local HTTPS fake of the service, and
+# tests/e2e/input_page.html, served as the start page by the local HTTPS fake of the service (in
+# private mount and network namespaces, as run_e2e.sh), and
 # reads back what the page received. With QUILL_INPUT_REFERENCE=PROGRAM it also runs the table on
 # that program (a plain on-screen WebKit view: bench's plain_webkit_view), for comparison only.
 # Usage: run_input_e2e.sh PROGRAM START_URL [ROW...]
@@ -11,8 +12,10 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$program" "$start_url" "$@"
+  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$program" "$start_url" "$@"
 fi
+source "$here/private_service.sh"
+private_loopback
 
 work=$(mktemp -d /tmp/quill-input.XXXXXX)
 pids=()
@@ -25,7 +28,6 @@ trap cleanup EXIT
 cd "$work"
 
 read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-source "$here/private_service.sh"
 trust_test_ca_for "$host"
 
 n=$((300 + RANDOM % 200))
