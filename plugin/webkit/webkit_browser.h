@@ -1,3 +1,28 @@
+// The web-view plug-in's engine glue on WebKitGTK 4.1 (GTK 3).
+//
+// Implemented features:
+//  [x] One WebKitWebView in a GtkOffscreenWindow, software rendering (hardware acceleration NEVER:
+//      several times faster than the default without a GPU)
+//  [x] Frames to the texture registry on the window's damage: the window's own surface at scale 1;
+//      at a higher scale a copy of the damaged part, made on the X server
+//  [x] Load, reload, back, forward, script evaluation with channel values, the inspector window
+//  [x] Pointer input with GDK's click counts for every button (the secondary one opens the context
+//      menu, the middle one pastes the primary selection); smooth wheel scrolling
+//  [x] Key events of the program's window while the view has the focus; the view's own input
+//      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
+//  [x] The off-screen window embedded in the program's, so an input method's candidate window
+//      sits at the caret where the page is drawn
+//  [x] Address, title, tooltip, cursor and console events; a title changed under a still pointer is
+//      the new tooltip
+//  [x] Script channels with promise replies in every frame
+//  [x] Cookies; a persistent profile under the user's data folder
+//  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
+// Missing features or issues:
+//  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is
+//      reported in the log, not rendered
+//  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own
+//      messages (network, security) stay in the web process
+//  [ ] A frame id is chosen by the script in each document, not the engine's own frame id
 #pragma once
 
 #include <memory>
