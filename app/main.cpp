@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/my_app.h"
+#include "app/program_window.h"
 #include "platform/async/future.h"
 #include "platform/channel/messenger.h"
 #include "platform/registrar/plugin_registrar.h"
@@ -22,18 +23,6 @@ constexpr quill::window::ApplicationInfo kApplication{
     .summary = "The Quill service's page in a small window of its own.",
 };
 
-quill::window::WindowOptions windowOptions() {
-  quill::window::WindowOptions options;
-  options.width = 400;
-  options.height = 700;
-  options.center = true;
-  options.backgroundColor = Gdk::RGBA("rgba(0,0,0,0)");
-  options.skipTaskbar = false;
-  options.titleBarStyle = quill::window::TitleBarStyle::Hidden;
-  options.windowButtonVisibility = quill::window::WindowButtons::Visible;
-  return options;
-}
-
 // The ready callback: the facility calls it once every option has been applied.
 Future<void> onReadyToShow() {
   auto& control = WindowControl::instance();
@@ -44,7 +33,7 @@ Future<void> onReadyToShow() {
 Future<void> init() {
   auto& control = WindowControl::instance();
   co_await control.ensureInitialized();
-  control.waitUntilReadyToShow(windowOptions(), onReadyToShow);
+  control.waitUntilReadyToShow(quill::app::programWindowOptions(), onReadyToShow);
 }
 
 // Places the root in the window in a later turn of the loop, as the toolkit attaches a root.

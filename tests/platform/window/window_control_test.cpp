@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_window.h"
 #include "platform/async/virtual_time.h"
 
 namespace quill::window {
@@ -32,18 +33,6 @@ bool pumpUntil(const std::function<bool()>& done) {
 void settle() {
   gdk_display_sync(gdk_display_get_default());
   async::runLoopUntilIdle();
-}
-
-WindowOptions programOptions() {
-  WindowOptions o;
-  o.width = 400;
-  o.height = 700;
-  o.center = true;
-  o.backgroundColor = Gdk::RGBA("rgba(0,0,0,0)");
-  o.skipTaskbar = false;
-  o.titleBarStyle = TitleBarStyle::Hidden;
-  o.windowButtonVisibility = WindowButtons::Visible;
-  return o;
 }
 
 // The last monitor: the second one on the two-monitor server.
@@ -120,7 +109,7 @@ class WindowControlTest : public testing::Test {
     // As the program starts it: the task-bar entry is asked for, so make its absence visible.
     control_.window().set_skip_taskbar_hint(true);
     run.log.clear();
-    auto setUp = control_.waitUntilReadyToShow(programOptions(),
+    auto setUp = control_.waitUntilReadyToShow(app::programWindowOptions(),
                                                [&] { return showAndFocus(control_, run); });
     EXPECT_TRUE(pumpUntil([&] { return run.shownAndFocused; }));
     EXPECT_FALSE(setUp.hasError());
@@ -225,7 +214,7 @@ TEST_F(WindowControlTest, StartsFromAMaximisedMinimisedOrFullScreenWindow) {
         },
         false);
     StartRecord run;
-    control.waitUntilReadyToShow(programOptions(), [&] {
+    control.waitUntilReadyToShow(app::programWindowOptions(), [&] {
       log.push_back("callback");
       return showAndFocus(control, run);
     });
