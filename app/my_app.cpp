@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/text_form.h"
-#include "platform/text/escape.h"
+#include "platform/text/console_line.h"
 #include "webview/src/webview.h"
 
 namespace quill::app {
@@ -20,11 +20,6 @@ constexpr const char* kPageScript = "function abc(e){return 'abc:'+ e}";
 constexpr const char* kStartupEvaluation = "abc('test')";
 constexpr auto kWaitBeforeLoading = 10s;
 constexpr const char* kPrintAcknowledgement = "{'code':'200','message':'print succeed!'}";
-
-// One console line: page text is escaped so that it cannot drive the terminal.
-void writeLine(const std::string& text) {
-  std::cout << text::escapeControlCharacters(text) << std::endl;
-}
 
 }  // namespace
 
@@ -68,7 +63,9 @@ async::Future<void> MyAppState::initPlatformState() {
   if (attached.expired()) co_return;
   // Not waited for; a failed evaluation is reported as unhandled.
   _webController->evaluateJavascript(kStartupEvaluation)
-      .then([](const async::Future<channel::Value>& result) { writeLine(textForm(result.get())); });
+      .then([](const async::Future<channel::Value>& result) {
+        text::writeConsoleLine(textForm(result.get()));
+      });
 
   setState([this] { _loading = true; });
   co_await async::delay(kWaitBeforeLoading);
@@ -122,7 +119,7 @@ void MyAppState::onTitleChanged(const std::string& title) {
 void MyAppState::onUrlChanged(const std::string& url) { _addressController->set_text(url); }
 
 void MyAppState::onPrint(const webview::JavascriptMessage& message) {
-  writeLine(message.message);
+  text::writeConsoleLine(message.message);
   // Not waited for; a failed acknowledgement is reported as unhandled.
   _webController->sendJavaScriptChannelCallBack(false, kPrintAcknowledgement, message.callbackId,
                                                 message.frameId);

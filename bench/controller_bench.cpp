@@ -5,6 +5,7 @@
 #include "platform/async/virtual_time.h"
 #include "platform/channel/codec.h"
 #include "platform/protocol/quill_pane.h"
+#include "tests/support/ready_controller.h"
 #include "tests/webview/controller_peer.h"
 
 namespace {
@@ -16,33 +17,20 @@ using channel::Value;
 using webview::WebViewController;
 using Peer = webview::WebViewControllerPeer;
 
-// A controller that is ready, with a listener and both surface callbacks set.
-struct ReadyController {
-  channel::Messenger messenger;
-  channel::MethodChannel plugin{protocol::kChannel, channel::Side::Plugin, messenger};
-  WebViewController controller{messenger};
+// A controller that is ready, with both surface callbacks set.
+struct ReadyController : testing::ReadyController {
   std::int64_t cursor = 0;
-
   ReadyController() {
-    plugin.setMethodCallHandler([](const MethodCall& call) {
-      return async::Future<Value>::value(call.method == protocol::method::kInit ? Value(1)
-                                                                                : Value());
-    });
-    controller.initialize();
-    async::runLoopUntilIdle();
-    controller.listener = std::make_shared<webview::WebviewEventsListener>(
-        webview::WebviewEventsListener{[](const std::string&) {}, [](const std::string&) {}});
-    controller.onToolTip = [](const std::string&) {};
-    controller.onCursorChanged = [this](std::int64_t type) { cursor += type; };
+    controller->onToolTip = [](const std::string&) {};
+    controller->onCursorChanged = [this](std::int64_t type) { cursor += type; };
   }
-  ~ReadyController() { async::runLoopUntilIdle(); }
 };
 
 void dispatchCursorChanged(benchmark::State& state) {
   ReadyController ready;
   const MethodCall call{protocol::event::kCursorChanged, Map{{"type", 2}}};
   for (auto _ : state) {
-    auto reply = Peer::handle(ready.controller, call);
+    auto reply = Peer::handle(*ready.controller, call);
     benchmark::DoNotOptimize(reply);
   }
   state.SetLabel("target < 1 us");
@@ -55,7 +43,7 @@ void dispatchCursorChangedFromBytes(benchmark::State& state) {
   const channel::Bytes bytes =
       channel::encodeMethodCall({protocol::event::kCursorChanged, Map{{"type", 2}}});
   for (auto _ : state) {
-    auto reply = Peer::handle(ready.controller, channel::decodeMethodCall(bytes));
+    auto reply = Peer::handle(*ready.controller, channel::decodeMethodCall(bytes));
     channel::Bytes encoded = channel::encodeSuccessReply(reply.get());
     benchmark::DoNotOptimize(encoded);
   }
@@ -69,7 +57,7 @@ void pointerMessagesEndToEnd(benchmark::State& state) {
   const auto batch = state.range(0);
   double x = 0;
   for (auto _ : state) {
-    for (std::int64_t i = 0; i < batch; ++i) Peer::cursorMove(ready.controller, {x += 0.5, 200});
+    for (std::int64_t i = 0; i < batch; ++i) Peer::cursorMove(*ready.controller, {x += 0.5, 200});
     async::runLoopUntilIdle();
   }
   state.SetItemsProcessed(state.iterations() * batch);

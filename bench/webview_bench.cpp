@@ -14,6 +14,7 @@
 #include "platform/async/virtual_time.h"
 #include "platform/channel/method_channel.h"
 #include "platform/protocol/quill_pane.h"
+#include "tests/support/ready_controller.h"
 #include "webview/src/webview.h"
 
 namespace {
@@ -22,23 +23,12 @@ using namespace quill;
 
 // One surface in a shown 400 x 700 window, its controller initialised against a plug-in stand-in
 // that counts what reaches it.
-struct Surface {
-  channel::Messenger messenger;
-  channel::MethodChannel plugin{protocol::kChannel, channel::Side::Plugin, messenger};
-  std::shared_ptr<webview::WebViewController> controller =
-      std::make_shared<webview::WebViewController>(messenger);
+struct Surface : testing::ReadyController {
   Gtk::Window window;
   Gtk::Overlay overlay;
   webview::WebView* view = nullptr;
-  long received = 0;
 
   Surface() {
-    plugin.setMethodCallHandler([this](const channel::MethodCall&) {
-      ++received;
-      return async::Future<channel::Value>::value({});
-    });
-    controller->initialize();
-    async::runLoopUntilIdle();
     view = Gtk::make_managed<webview::WebView>(controller);
     overlay.add(*view);
     window.add(overlay);

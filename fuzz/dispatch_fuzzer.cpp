@@ -10,6 +10,7 @@
 #include "platform/async/virtual_time.h"
 #include "platform/channel/codec.h"
 #include "platform/protocol/quill_pane.h"
+#include "tests/support/ready_controller.h"
 #include "webview/src/webview_controller.h"
 
 namespace {
@@ -18,22 +19,12 @@ using namespace quill;
 using channel::Bytes;
 using channel::Value;
 
-struct ReadyController {
-  channel::Messenger messenger;
-  channel::MethodChannel plugin{protocol::kChannel, channel::Side::Plugin, messenger};
-  webview::WebViewController controller{messenger};
-
+// A ready controller with a script channel; what it prints goes nowhere.
+struct ReadyController : testing::ReadyController {
   ReadyController() {
     // Messages on unregistered script channels print a line each; nobody reads them here.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    plugin.setMethodCallHandler(
-        [](const channel::MethodCall&) { return async::Future<Value>::value(1); });
-    controller.initialize();
-    async::runLoopUntilIdle();
-    if (!controller.value()) std::abort();
-    controller.listener = std::make_shared<webview::WebviewEventsListener>(
-        webview::WebviewEventsListener{[](const std::string&) {}, [](const std::string&) {}});
-    controller.setJavaScriptChannels({std::make_shared<webview::JavascriptChannel>(
+    controller->setJavaScriptChannels({std::make_shared<webview::JavascriptChannel>(
         "Print", [](const webview::JavascriptMessage&) {})});
     async::runLoopUntilIdle();
   }
@@ -43,7 +34,7 @@ struct ReadyController {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ReadyController* ready = new ReadyController;  // lives for the whole run
-  auto& controller = ready->controller;
+  auto& controller = *ready->controller;
   if (size & 1)
     controller.onToolTip = [](const std::string&) {};
   else

@@ -7,25 +7,15 @@
 
 #include "platform/async/future.h"
 #include "platform/channel/value.h"
+#include "platform/protocol/messages.h"
 #include "platform/protocol/quill_pane.h"
 
 namespace quill::plugin {
 
 // One line of the page's console.
-struct ConsoleMessage {
-  std::string message;
-  std::string level;  // "log", "info", "warn", "error" or "debug"
-  std::string source;
-  std::int64_t line = 0;
-};
-
+using ConsoleMessage = protocol::ConsoleMessage;
 // A message a page script posted on one of the script channels.
-struct ChannelPost {
-  std::string channel;
-  std::string message;
-  std::string callbackId;
-  std::string frameId;
-};
+using ChannelPost = protocol::ChannelMessage;
 
 // What the page reports, as it happens.
 struct PageEvents {

@@ -1,13 +1,13 @@
 #include "plugin/webview_plugin.h"
 
-#include <limits>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/channel/errors.h"
 #include "platform/channel/method_channel.h"
+#include "platform/protocol/argument_reader.h"
+#include "platform/protocol/messages.h"
 #include "platform/protocol/quill_pane.h"
-#include "plugin/arguments.h"
 #include "plugin/webkit/webkit_browser.h"
 
 namespace quill::plugin {
@@ -15,18 +15,8 @@ namespace {
 
 namespace method = protocol::method;
 namespace event = protocol::event;
-using channel::Map;
 using channel::Value;
-
-// Coordinates outside this range cannot be a place on any screen.
-constexpr std::int64_t kMaxCoordinate = 1 << 20;
-
-int coordinateAt(const Arguments& args, int index) {
-  const auto v = args.integerAt(index);
-  if (v < -kMaxCoordinate || v > kMaxCoordinate)
-    args.fail("item " + std::to_string(index) + " is out of range: " + std::to_string(v));
-  return static_cast<int>(v);
-}
+using protocol::ArgumentReader;
 
 async::Future<Value> done() { return async::Future<Value>::value(Value{}); }
 
@@ -34,6 +24,8 @@ async::Future<Value> afterward(async::Future<void> step) {
   co_await step;
   co_return Value{};
 }
+
+int pixels(std::int64_t coordinate) { return static_cast<int>(coordinate); }  // range-checked
 
 class WebViewPlugin {
  public:
@@ -44,10 +36,9 @@ class WebViewPlugin {
   }
 
  private:
-  using Handler = std::function<async::Future<Value>(const Arguments&)>;
+  using Handler = std::function<async::Future<Value>(const ArgumentReader&)>;
 
   async::Future<Value> handle(const channel::MethodCall& call) {
-    const Arguments args(call.method, call.arguments);
     if (call.method == method::kInit) return init();
     const auto it = handlers_.find(call.method);
     if (it == handlers_.end())
@@ -56,146 +47,116 @@ class WebViewPlugin {
     if (!browser_)
       throw channel::PlatformException(
           "no-view", "\"" + call.method + "\" needs the view: call \"init\" first");
-    return it->second(args);
+    return it->second(ArgumentReader(call.method, call.arguments));
   }
 
   // A second "init" answers the view that is already there: there is one browser per program.
   async::Future<Value> init() {
     if (!browser_) browser_ = createWebKitBrowser(registrar_, pageEvents());
-    return async::Future<Value>::value(Value{browser_->textureId()});
+    return async::Future<Value>::value(protocol::InitReply{browser_->textureId()}.toValue());
   }
 
-  void send(const char* name, Value argument) {
+  template <class Message>
+  void send(const char* name, const Message& message) {
     // A delivery that fails is reported by the future as an unhandled error.
-    channel_.invokeMethod(name, std::move(argument));
+    channel_.invokeMethod(name, message.toValue());
   }
 
   PageEvents pageEvents() {
     PageEvents e;
-    e.urlChanged = [this](const std::string& url) { send(event::kUrlChanged, url); };
-    e.titleChanged = [this](const std::string& title) { send(event::kTitleChanged, title); };
+    e.urlChanged = [this](const std::string& url) { send(event::kUrlChanged, protocol::Url{url}); };
+    e.titleChanged = [this](const std::string& title) {
+      send(event::kTitleChanged, protocol::Title{title});
+    };
     e.tooltipChanged = [this](const std::string& text) {
-      send(event::kTooltip, Map{{"text", text}});
+      send(event::kTooltip, protocol::Tooltip{text});
     };
     e.cursorChanged = [this](protocol::CursorType type) {
-      send(event::kCursorChanged, Map{{"type", static_cast<int>(type)}});
+      send(event::kCursorChanged, protocol::CursorChanged{static_cast<std::int64_t>(type)});
     };
-    e.consoleMessage = [this](const ConsoleMessage& m) {
-      send(event::kConsoleMessage,
-           Map{{"message", m.message}, {"level", m.level}, {"source", m.source}, {"line", m.line}});
-    };
-    e.channelMessage = [this](const ChannelPost& p) {
-      send(event::kJavascriptChannelMessage, Map{{"channel", p.channel},
-                                                 {"message", p.message},
-                                                 {"callbackId", p.callbackId},
-                                                 {"frameId", p.frameId}});
-    };
+    e.consoleMessage = [this](const ConsoleMessage& m) { send(event::kConsoleMessage, m); };
+    e.channelMessage = [this](const ChannelPost& p) { send(event::kJavascriptChannelMessage, p); };
     return e;
   }
 
-  Handler pointer(PointerAction action) {
-    return [this, action](const Arguments& a) {
-      a.list(2);
-      browser_->pointer(action, coordinateAt(a, 0), coordinateAt(a, 1), protocol::kPrimaryButton);
+  // A handler that reads the call's argument as a Message and hands it to `run`.
+  template <class Message>
+  static Handler reading(std::function<async::Future<Value>(const Message&)> run) {
+    return [run = std::move(run)](const ArgumentReader& in) { return run(Message::fromValue(in)); };
+  }
+
+  // A handler for a method without an argument.
+  static Handler plain(std::function<void()> run) {
+    return [run = std::move(run)](const ArgumentReader&) {
+      run();
       return done();
     };
   }
 
-  // [x, y] for the primary button, [x, y, button] for another.
-  Handler click(PointerAction action) {
-    return [this, action](const Arguments& a) {
-      const auto count = a.list(-1).size();
-      if (count != 2 && count != 3) a.fail("expected [x, y] or [x, y, button]");
-      const auto button = count == 3 ? a.integerAt(2) : protocol::kPrimaryButton;
-      if (button < 1 || button > protocol::kMaxButton)
-        a.fail("the button must be from 1 to " + std::to_string(protocol::kMaxButton));
-      browser_->pointer(action, coordinateAt(a, 0), coordinateAt(a, 1), static_cast<int>(button));
+  Handler pointer(PointerAction action) {
+    return reading<protocol::PointerAt>([this, action](const protocol::PointerAt& at) {
+      browser_->pointer(action, pixels(at.x), pixels(at.y), protocol::kPrimaryButton);
       return done();
-    };
+    });
+  }
+
+  Handler click(PointerAction action) {
+    return reading<protocol::Click>([this, action](const protocol::Click& c) {
+      browser_->pointer(action, pixels(c.x), pixels(c.y), c.button);
+      return done();
+    });
   }
 
   const std::unordered_map<std::string, Handler> handlers_{
-      {method::kSetSize,
-       [this](const Arguments& a) {
-         a.list(3);
-         const double ratio = a.doubleAt(0), width = a.doubleAt(1), height = a.doubleAt(2);
-         if (!(ratio > 0 && ratio <= 16)) a.fail("the pixel ratio must be in (0, 16]");
-         if (!(width >= 0 && width <= kMaxCoordinate && height >= 0 && height <= kMaxCoordinate))
-           a.fail("the size must be finite and not negative");
-         browser_->setSize(ratio, width, height);
+      {method::kSetSize, reading<protocol::SetSize>([this](const protocol::SetSize& s) {
+         browser_->setSize(s.devicePixelRatio, s.width, s.height);
          return done();
-       }},
+       })},
       {method::kSetScrollDelta,
-       [this](const Arguments& a) {
-         a.list(4);
-         browser_->scroll(coordinateAt(a, 0), coordinateAt(a, 1), coordinateAt(a, 2),
-                          coordinateAt(a, 3));
+       reading<protocol::ScrollDelta>([this](const protocol::ScrollDelta& d) {
+         browser_->scroll(pixels(d.x), pixels(d.y), pixels(d.dx), pixels(d.dy));
          return done();
-       }},
+       })},
       {method::kCursorMove, pointer(PointerAction::Move)},
       {method::kCursorDragging, pointer(PointerAction::Drag)},
       {method::kCursorClickDown, click(PointerAction::Press)},
       {method::kCursorClickUp, click(PointerAction::Release)},
       {method::kSetClientFocus,
-       [this](const Arguments& a) {
-         a.list(1);
-         browser_->setFocused(a.booleanAt(0));
+       reading<protocol::ClientFocus>([this](const protocol::ClientFocus& f) {
+         browser_->setFocused(f.focused);
          return done();
-       }},
-      {method::kLoadUrl,
-       [this](const Arguments& a) { return afterward(browser_->loadUrl(a.string())); }},
-      {method::kReload,
-       [this](const Arguments&) {
-         browser_->reload();
-         return done();
-       }},
-      {method::kGoBack,
-       [this](const Arguments&) {
-         browser_->goBack();
-         return done();
-       }},
-      {method::kGoForward,
-       [this](const Arguments&) {
-         browser_->goForward();
-         return done();
-       }},
-      {method::kOpenDevTools,
-       [this](const Arguments&) {
-         browser_->openDevTools();
-         return done();
-       }},
-      {method::kExecuteJavaScript,
-       [this](const Arguments& a) {
-         a.list(1);
-         return afterward(browser_->run(a.stringAt(0)));
-       }},
-      {method::kEvaluateJavascript,
-       [this](const Arguments& a) {
-         a.list(1);
-         return browser_->evaluate(a.stringAt(0));
-       }},
+       })},
+      {method::kLoadUrl, reading<protocol::Url>([this](const protocol::Url& u) {
+         return afterward(browser_->loadUrl(u.url));
+       })},
+      {method::kReload, plain([this] { browser_->reload(); })},
+      {method::kGoBack, plain([this] { browser_->goBack(); })},
+      {method::kGoForward, plain([this] { browser_->goForward(); })},
+      {method::kOpenDevTools, plain([this] { browser_->openDevTools(); })},
+      {method::kExecuteJavaScript, reading<protocol::Script>([this](const protocol::Script& s) {
+         return afterward(browser_->run(s.code));
+       })},
+      {method::kEvaluateJavascript, reading<protocol::Script>([this](const protocol::Script& s) {
+         return browser_->evaluate(s.code);
+       })},
       {method::kSetJavaScriptChannels,
-       [this](const Arguments& a) {
-         browser_->addScriptChannels(a.strings());
+       reading<protocol::ChannelNames>([this](const protocol::ChannelNames& n) {
+         browser_->addScriptChannels(n.names);
          return done();
-       }},
+       })},
       {method::kSendJavaScriptChannelCallBack,
-       [this](const Arguments& a) {
-         a.list(4);
-         browser_->answerChannelPost(a.booleanAt(0), a.stringAt(1), a.stringAt(2), a.stringAt(3));
+       reading<protocol::ChannelCallBack>([this](const protocol::ChannelCallBack& c) {
+         browser_->answerChannelPost(c.error, c.result, c.callbackId, c.frameId);
          return done();
-       }},
-      {method::kSetCookie,
-       [this](const Arguments& a) {
-         a.list(3);
-         return afterward(browser_->setCookie(a.stringAt(0), a.stringAt(1), a.stringAt(2)));
-       }},
+       })},
+      {method::kSetCookie, reading<protocol::SetCookie>([this](const protocol::SetCookie& c) {
+         return afterward(browser_->setCookie(c.domain, c.name, c.value));
+       })},
       {method::kDeleteCookie,
-       [this](const Arguments& a) {
-         a.list(2);
-         return afterward(browser_->deleteCookie(a.stringAt(0), a.stringAt(1)));
-       }},
-      {method::kVisitAllCookies, [this](const Arguments&) { return browser_->allCookies(); }},
+       reading<protocol::DeleteCookie>([this](const protocol::DeleteCookie& c) {
+         return afterward(browser_->deleteCookie(c.domain, c.name));
+       })},
+      {method::kVisitAllCookies, [this](const ArgumentReader&) { return browser_->allCookies(); }},
   };
 
   PluginRegistrar registrar_;

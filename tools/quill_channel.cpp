@@ -3,8 +3,8 @@
 //
 //   quill-channel encode-call '{"method": NAME, "args": VALUE}'
 //   quill-channel decode-call HEX
-//   quill-channel encode-reply '{"result": VALUE}' | '{"error": {"code": S, "message": S|null, "details": V}}'
-//   quill-channel decode-reply HEX
+//   quill-channel encode-reply '{"result": VALUE}' | '{"error": {"code": S, "message": S|null,
+//   "details": V}}' quill-channel decode-reply HEX
 
 #include <cstdio>
 #include <iostream>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/channel/codec.h"
+#include "platform/channel/hex.h"
 #include "platform/channel/json.h"
 
 namespace {
@@ -22,44 +23,6 @@ using nlohmann::ordered_json;
 class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-std::string toHex(const Bytes& bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (auto b : bytes) {
-    hex.push_back(digits[b >> 4]);
-    hex.push_back(digits[b & 15]);
-  }
-  return hex;
-}
-
-Bytes fromHex(const std::string& text) {
-  Bytes bytes;
-  int high = -1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    int v;
-    if (c >= '0' && c <= '9')
-      v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      v = c - 'A' + 10;
-    else
-      throw std::invalid_argument("invalid hex digit '" + std::string(1, c) + "' at character " +
-                                  std::to_string(i));
-    if (high < 0) {
-      high = v;
-    } else {
-      bytes.push_back(static_cast<std::uint8_t>(high << 4 | v));
-      high = -1;
-    }
-  }
-  if (high >= 0) throw std::invalid_argument("odd number of hex digits");
-  return bytes;
-}
 
 ordered_json parseJson(const std::string& text) {
   try {
@@ -93,7 +56,8 @@ std::string decodeCall(const std::string& hex) {
 
 std::string encodeReply(const std::string& text) {
   const auto json = parseJson(text);
-  if (json.is_object() && json.contains("result")) return toHex(encodeSuccessReply(fromJson(json["result"])));
+  if (json.is_object() && json.contains("result"))
+    return toHex(encodeSuccessReply(fromJson(json["result"])));
   const auto& error = member(json, "error", "a reply");
   const auto& code = member(error, "code", "an error");
   if (!code.is_string()) throw std::invalid_argument("\"code\" must be a string");

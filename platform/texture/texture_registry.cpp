@@ -15,21 +15,7 @@ void TextureSource::setFrame(Frame frame) {
   markFrameAvailable();
 }
 
-void TextureSource::markFrameAvailable() {
-  // A listener may remove itself while being told.
-  std::vector<Listener> listeners;
-  listeners.reserve(listeners_.size());
-  for (const auto& [token, l] : listeners_) listeners.push_back(l);
-  for (const auto& l : listeners) l();
-}
-
-std::uint64_t TextureSource::addListener(Listener listener) {
-  const auto token = nextToken_++;
-  listeners_.emplace(token, std::move(listener));
-  return token;
-}
-
-void TextureSource::removeListener(std::uint64_t token) { listeners_.erase(token); }
+void TextureSource::markFrameAvailable() { listeners_.notify(); }
 
 TextureRegistry& TextureRegistry::instance() {
   static TextureRegistry registry;

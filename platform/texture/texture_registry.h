@@ -8,11 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/async/listener_list.h"
+
 namespace quill::texture {
 
 // Owns a reference to a cairo surface.
 using SurfacePtr = std::shared_ptr<cairo_surface_t>;
-SurfacePtr adoptSurface(cairo_surface_t* surface);  // takes the caller's reference
+SurfacePtr adoptSurface(cairo_surface_t* surface);      // takes the caller's reference
 SurfacePtr referenceSurface(cairo_surface_t* surface);  // adds a reference
 
 // One frame: a surface of device pixels and the device-pixel ratio it was rendered at.
@@ -25,7 +27,7 @@ struct Frame {
 // hands over its surface as it is; nothing is copied on the way.
 class TextureSource {
  public:
-  using Listener = std::function<void()>;
+  using Listener = async::ListenerList::Listener;
 
   const Frame& currentFrame() const { return frame_; }
   void setFrame(Frame frame);
@@ -33,13 +35,14 @@ class TextureSource {
   void markFrameAvailable();
 
   // Returns a token; removeListener(token) stops the calls.
-  std::uint64_t addListener(Listener listener);
-  void removeListener(std::uint64_t token);
+  async::ListenerList::Token addListener(Listener listener) {
+    return listeners_.add(std::move(listener));
+  }
+  void removeListener(async::ListenerList::Token token) { listeners_.remove(token); }
 
  private:
   Frame frame_;
-  std::uint64_t nextToken_ = 1;
-  std::unordered_map<std::uint64_t, Listener> listeners_;
+  async::ListenerList listeners_;
 };
 
 // Maps 64-bit ids to texture sources. Ids start at 1 and are never reused.

@@ -132,7 +132,7 @@ void WindowControl::centre() {
   if (!area) throw std::runtime_error("Cannot centre the window: the display has no monitor");
   int width = 0, height = 0;
   window_.get_size(width, height);
-  const Point corner = centredIn(*area, width, height);
+  const geometry::PixelPoint corner = centredIn(*area, width, height);
   window_.move(corner.x, corner.y);
 }
 

@@ -4,14 +4,16 @@ set -u
 tool=$1
 failures=0
 passes=0
+errors=$(mktemp /tmp/quill-channel-err.XXXXXX)
+trap 'rm -f "$errors"' EXIT
 
 check() {  # name, expected stdout, expected exit code, command args...
   local name=$1 want=$2 want_rc=$3
   shift 3
   local out err rc
-  out=$("$tool" "$@" 2>/tmp/quill-channel-err.$$)
+  out=$("$tool" "$@" 2>"$errors")
   rc=$?
-  err=$(cat /tmp/quill-channel-err.$$)
+  err=$(cat "$errors")
   if [ "$out" != "$want" ] || [ "$rc" != "$want_rc" ]; then
     echo "FAIL $name: got '$out' (exit $rc, stderr '$err'), want '$want' (exit $want_rc)"
     failures=$((failures + 1))
@@ -46,9 +48,9 @@ check "decode error with message" '{"error":{"code":"E","message":"m","details":
 # Decoding errors: exit 1, nothing on stdout, one line on stderr naming the offset.
 for bad in "decode-call 0705686568" "decode-reply 0200" "decode-call 05" "decode-reply zz"; do
   # shellcheck disable=SC2086
-  out=$("$tool" $bad 2>/tmp/quill-channel-err.$$)
+  out=$("$tool" $bad 2>"$errors")
   rc=$?
-  lines=$(wc -l </tmp/quill-channel-err.$$)
+  lines=$(wc -l <"$errors")
   if [ "$rc" != 1 ] || [ -n "$out" ] || [ "$lines" != 1 ]; then
     echo "FAIL bad input '$bad': exit $rc, stdout '$out', $lines stderr lines"
     failures=$((failures + 1))
@@ -58,6 +60,5 @@ for bad in "decode-call 0705686568" "decode-reply 0200" "decode-call 05" "decode
 done
 grep -q "at byte 0" < <("$tool" decode-reply 0200 2>&1) || { echo "FAIL no offset"; failures=$((failures + 1)); }
 
-rm -f /tmp/quill-channel-err.$$
 echo "quill-channel: $passes passed, $failures failed"
 [ "$failures" = 0 ]

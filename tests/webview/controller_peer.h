@@ -16,21 +16,23 @@ struct WebViewControllerPeer {
     return c._methodCallhandler(call);
   }
 
-  static async::Future<void> setSize(Controller& c, double ratio, Size size) {
+  static async::Future<void> setSize(Controller& c, double ratio, geometry::Size size) {
     return c._setSize(ratio, size);
   }
-  static async::Future<void> setScrollDelta(Controller& c, Offset at, std::int64_t dx,
+  static async::Future<void> setScrollDelta(Controller& c, geometry::Point at, std::int64_t dx,
                                             std::int64_t dy) {
     return c._setScrollDelta(at, dx, dy);
   }
-  static async::Future<void> cursorMove(Controller& c, Offset at) { return c._cursorMove(at); }
-  static async::Future<void> cursorDragging(Controller& c, Offset at) {
+  static async::Future<void> cursorMove(Controller& c, geometry::Point at) {
+    return c._cursorMove(at);
+  }
+  static async::Future<void> cursorDragging(Controller& c, geometry::Point at) {
     return c._cursorDragging(at);
   }
-  static async::Future<void> cursorClickDown(Controller& c, Offset at) {
+  static async::Future<void> cursorClickDown(Controller& c, geometry::Point at) {
     return c._cursorClickDown(at);
   }
-  static async::Future<void> cursorClickUp(Controller& c, Offset at) {
+  static async::Future<void> cursorClickUp(Controller& c, geometry::Point at) {
     return c._cursorClickUp(at);
   }
 };

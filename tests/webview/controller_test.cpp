@@ -103,7 +103,7 @@ TEST_P(Outgoing, SendsExactlyOneCallOfItsShape) {
   EXPECT_TRUE(unhandled.empty());
 }
 
-const Offset kHalves{10.5, -10.5};
+const geometry::Point kHalves{10.5, -10.5};
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, Outgoing,
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RoundingCase {
-  Offset position;
+  geometry::Point position;
   std::int64_t x, y;
 };
 
@@ -194,12 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::numeric_limits<std::int64_t>::min()}));
 
 TEST_F(ControllerTest, ACoordinateThatCannotBeRoundedFailsTheOperationAndSendsNothing) {
-  using Send = Future<void> (*)(WebViewController&, Offset);
+  using Send = Future<void> (*)(WebViewController&, geometry::Point);
   const Send positionOperations[] = {
       Peer::cursorMove, Peer::cursorDragging, Peer::cursorClickDown, Peer::cursorClickUp,
-      [](WebViewController& c, Offset at) { return Peer::setScrollDelta(c, at, 1, 1); }};
-  const Offset badPositions[] = {{kNaN, 1},  {1, kNaN},   {kInf, 1},
-                                 {1, -kInf}, {9.3e18, 0}, {0, -1e300}};
+      [](WebViewController& c, geometry::Point at) { return Peer::setScrollDelta(c, at, 1, 1); }};
+  const geometry::Point badPositions[] = {{kNaN, 1},  {1, kNaN},   {kInf, 1},
+                                          {1, -kInf}, {9.3e18, 0}, {0, -1e300}};
   for (const auto operation : positionOperations) {
     for (const auto position : badPositions) {
       auto sent = operation(controller, position);
@@ -359,12 +359,15 @@ INSTANTIATE_TEST_SUITE_P(
             [](auto& t) { t.messenger.setHandler(channel::Side::Plugin, protocol::kChannel, {}); },
             "MissingPluginException(No implementation found for method init on "
             "channel quill_pane)"},
-        InitFailureCase{"StringReply", [](auto& t) { t.plugin.answer("init", "7"); },
-                        "init: the reply must be an integer texture id or null, not string"},
-        InitFailureCase{"DoubleReply", [](auto& t) { t.plugin.answer("init", 7.0); },
-                        "init: the reply must be an integer texture id or null, not double"},
-        InitFailureCase{"ListReply", [](auto& t) { t.plugin.answer("init", List{7}); },
-                        "init: the reply must be an integer texture id or null, not list"}),
+        InitFailureCase{
+            "StringReply", [](auto& t) { t.plugin.answer("init", "7"); },
+            R"(PlatformException(bad-arguments, "init": the reply must be an integer texture id or null, not string))"},
+        InitFailureCase{
+            "DoubleReply", [](auto& t) { t.plugin.answer("init", 7.0); },
+            R"(PlatformException(bad-arguments, "init": the reply must be an integer texture id or null, not double))"},
+        InitFailureCase{
+            "ListReply", [](auto& t) { t.plugin.answer("init", List{7}); },
+            R"(PlatformException(bad-arguments, "init": the reply must be an integer texture id or null, not list))"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, EachInitializeCompletesItsOwnCompleter) {
@@ -519,48 +522,48 @@ const IncomingCase kMalformed[] = {
     {"TitleNotAString",
      event::kTitleChanged,
      5,
-     {"onTitleChangedEvent: the argument must be a string, not int"}},
+     {"\"onTitleChangedEvent\": the argument must be a string, not int"}},
     {"UrlNull",
      event::kUrlChanged,
      {},
-     {"onUrlChangedEvent: the argument must be a string, not null"}},
+     {"\"onUrlChangedEvent\": the argument must be a string, not null"}},
     {"UrlInAList",
      event::kUrlChanged,
      List{"u"},
-     {"onUrlChangedEvent: the argument must be a string, not list"}},
+     {"\"onUrlChangedEvent\": the argument must be a string, not list"}},
     {"ScriptMessageNotAMap",
      event::kJavascriptChannelMessage,
      "Print",
-     {"javascriptChannelMessage: the argument must be a map, not string"}},
+     {"\"javascriptChannelMessage\": the argument must be a map, not string"}},
     {"CallbackIdAnInteger",
      event::kJavascriptChannelMessage,
      scriptMessage("Print", "m", 3, "f"),
-     {"javascriptChannelMessage: the entry \"callbackId\" must be a string, not int"}},
+     {"\"javascriptChannelMessage\": the entry \"callbackId\" must be a string, not int"}},
     {"FrameIdMissing",
      event::kJavascriptChannelMessage,
      Map{{"channel", "Print"}, {"message", "m"}, {"callbackId", "c"}},
-     {"javascriptChannelMessage: the entry \"frameId\" is missing"}},
+     {"\"javascriptChannelMessage\": the entry \"frameId\" is missing"}},
     // Entries are read in order: the first bad one is the one reported.
     {"FirstBadEntryReported",
      event::kJavascriptChannelMessage,
      Map{{"channel", 1}},
-     {"javascriptChannelMessage: the entry \"channel\" must be a string, not int"}},
+     {"\"javascriptChannelMessage\": the entry \"channel\" must be a string, not int"}},
     {"TooltipTextAnInteger",
      event::kTooltip,
      Map{{"text", 1}},
-     {"onTooltipEvent: the entry \"text\" must be a string, not int"}},
+     {"\"onTooltipEvent\": the entry \"text\" must be a string, not int"}},
     {"TooltipNotAMap",
      event::kTooltip,
      "Save",
-     {"onTooltipEvent: the argument must be a map, not string"}},
+     {"\"onTooltipEvent\": the argument must be a map, not string"}},
     {"CursorTypeADouble",
      event::kCursorChanged,
      Map{{"type", 1.0}},
-     {"onCursorChangedEvent: the entry \"type\" must be an integer, not double"}},
+     {"\"onCursorChangedEvent\": the entry \"type\" must be an integer, not double"}},
     {"CursorTypeMissing",
      event::kCursorChanged,
      Map{},
-     {"onCursorChangedEvent: the entry \"type\" is missing"}},
+     {"\"onCursorChangedEvent\": the entry \"type\" is missing"}},
 };
 
 class Malformed : public IncomingTest, public testing::WithParamInterface<IncomingCase> {};
@@ -572,6 +575,7 @@ TEST_P(Malformed, FailsBackWithItsTextAndCallsNothing) {
     reply.get();
     ADD_FAILURE() << "answered without an error";
   } catch (const PlatformException& e) {
+    EXPECT_EQ(e.code(), "bad-arguments");
     EXPECT_EQ(e.message(), GetParam().log.front());
   }
   EXPECT_TRUE(log.empty());

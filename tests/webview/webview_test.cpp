@@ -416,17 +416,17 @@ TEST_F(SurfaceTest, TooltipEventsMakeOneTooltipThatHoversPosition) {
   ASSERT_NE(tooltip, nullptr) << "an empty first text still makes it";
   EXPECT_EQ(tooltip->status(), TooltipStatus::hide);
   EXPECT_EQ(time.pendingTimers(), 0u);
-  EXPECT_EQ(tooltip->_position, (Point{0, 0})) << "the hover before it is not stored";
+  EXPECT_EQ(tooltip->_position, (geometry::Point{0, 0})) << "the hover before it is not stored";
 
   move(*view, 100.5, 200.25);
-  EXPECT_EQ(tooltip->_position, (Point{100.5, 200.25}));
+  EXPECT_EQ(tooltip->_position, (geometry::Point{100.5, 200.25}));
   sendEvent(event::kTooltip, Map{{"text", "Hello"}});
   EXPECT_EQ(view->state().tooltip(), tooltip);
   EXPECT_EQ(tooltip->status(), TooltipStatus::prepare);
   time.advance(500ms);
   EXPECT_EQ(tooltip->status(), TooltipStatus::shown);
   move(*view, 30, 40);
-  EXPECT_EQ(tooltip->_position, (Point{30, 40})) << "every hover, whatever the status";
+  EXPECT_EQ(tooltip->_position, (geometry::Point{30, 40})) << "every hover, whatever the status";
 }
 
 TEST_F(SurfaceTest, WithoutAnOverlayTheTooltipEventFailsAndIsTriedAgain) {
@@ -456,7 +456,7 @@ TEST_F(SurfaceTest, TheTooltipLetsThePointerThroughToThePage) {
   const int x = 350, y = 690;
   sendEvent(event::kTooltip, Map{{"text", ""}});
   pointer.moveTo(x, y);
-  ASSERT_TRUE(waitFor([&] { return view->state().tooltip()->_position == Point{x, y}; }));
+  ASSERT_TRUE(waitFor([&] { return view->state().tooltip()->_position == geometry::Point{x, y}; }));
   sendEvent(event::kTooltip, Map{{"text", "Under the pointer"}});
   time.advance(500ms);
   ASSERT_TRUE(waitFrames(window, 3));
@@ -485,7 +485,8 @@ TEST_F(SurfaceTest, TheTooltipLetsThePointerThroughToThePage) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), method::kCursorMove), seen.end()) << "the hover";
   EXPECT_NE(std::find(seen.begin(), seen.end(), method::kCursorClickDown), seen.end());
   EXPECT_NE(std::find(seen.begin(), seen.end(), method::kCursorClickUp), seen.end());
-  EXPECT_EQ(view->state().tooltip()->_position, (Point{x - 5, y})) << "hovers over the box count";
+  EXPECT_EQ(view->state().tooltip()->_position, (geometry::Point{x - 5, y}))
+      << "hovers over the box count";
 }
 
 // A frame of one-pixel stripes, painted into a target of the same scale, lands pixel for pixel.
@@ -502,13 +503,14 @@ TEST_F(SurfaceTest, TheTextureIsPaintedPixelForPixelAtItsScale) {
     cairo_surface_mark_dirty(frame.get());
     auto source = std::make_shared<texture::TextureSource>();
     source->setFrame({frame, static_cast<double>(scale)});
-    const auto id = texture::TextureRegistry::instance().registerTexture(source);
+    texture::TextureRegistry textures;
+    const auto id = textures.registerTexture(source);
 
     auto local = std::make_shared<WebViewController>(messenger);
     plugin.answer(method::kInit, Value(id));
     local->initialize();
     time.runUntilIdle();
-    WebView surface(local);
+    WebView surface(local, textures);
     Gtk::Window w;
     w.set_default_size(400, 700);
     w.add(surface);
@@ -551,7 +553,6 @@ TEST_F(SurfaceTest, TheTextureIsPaintedPixelForPixelAtItsScale) {
     source->markFrameAvailable();
     EXPECT_TRUE(waitFor([&] { return drawn; }));
     w.remove();
-    texture::TextureRegistry::instance().unregisterTexture(id);
   }
 }
 

@@ -22,12 +22,12 @@ using quill::testing::waitFrames;
 TEST(TooltipPlacement, FollowsThePointerOrKeepsToTheEdges) {
   struct Case {
     const char* name;
-    Point anchor;
-    Extent text;
-    Extent surface;
-    Point expected;
+    geometry::Point anchor;
+    geometry::Size text;
+    geometry::Size surface;
+    geometry::Point expected;
   };
-  const Extent window{400, 700};
+  const geometry::Size window{400, 700};
   const std::vector<Case> cases = {
       {"room on both sides", {100, 200}, {80, 17}, window, {115, 215}},
       {"against the right and bottom edges", {350, 690}, {80, 17}, window, {295, 673}},
@@ -47,14 +47,6 @@ TEST(TooltipStatusText, NamesTheConstant) {
   EXPECT_EQ(toString(TooltipStatus::shown), "TooltipStatus.shown");
   EXPECT_EQ(toString(TooltipStatus::hide), "TooltipStatus.hide");
 }
-
-struct Rect {
-  int x, y, width, height;
-  bool operator==(const Rect&) const = default;
-  friend std::ostream& operator<<(std::ostream& os, const Rect& r) {
-    return os << r.x << "," << r.y << " " << r.width << "x" << r.height;
-  }
-};
 
 // A 400 x 700 window whose surface stand-in fills an overlay, as the browser screen lays it out.
 struct TooltipFixture : ::testing::Test {
@@ -87,12 +79,12 @@ struct TooltipFixture : ::testing::Test {
     f.set_absolute_size(14 * PANGO_SCALE);
     return f;
   }
-  Extent measured(const std::string& text) {
+  geometry::Size measured(const std::string& text) {
     return measureTooltipText(surface.get_pango_context(), font(), text, 400 - 16).size;
   }
 
   // The white box's rectangle in the overlay, from the entry's real allocation.
-  Rect box(WebviewTooltip& tooltip) {
+  geometry::PixelRect box(WebviewTooltip& tooltip) {
     auto* entry = tooltip.entryWidget();
     int x = 0, y = 0;
     entry->translate_coordinates(overlay, 0, 0, x, y);
@@ -218,11 +210,12 @@ TEST_F(TooltipFixture, MeasuresAtMostFiveLinesWithinTheWidth) {
 TEST_F(TooltipFixture, PlacesTheBoxFromTheLastHoverWithoutDrifting) {
   WebviewTooltip tooltip(surface);
   const std::string text = "Tooltip text";
-  const Extent size = measured(text);
+  const geometry::Size size = measured(text);
 
   // No hover before the first build: placed from the window's corner.
   show(tooltip, text);
-  EXPECT_EQ(box(tooltip), (Rect{15, 15, int(size.width) + 16, int(size.height) + 8}));
+  EXPECT_EQ(box(tooltip),
+            (geometry::PixelRect{15, 15, int(size.width) + 16, int(size.height) + 8}));
 
   // A shown tooltip stays where it is while the pointer moves.
   tooltip._position = {100, 200};
@@ -234,7 +227,8 @@ TEST_F(TooltipFixture, PlacesTheBoxFromTheLastHoverWithoutDrifting) {
     const int before = builds;
     overlay.queue_resize();
     ASSERT_TRUE(waitFor([&] { return builds > before; }));
-    EXPECT_EQ(box(tooltip), (Rect{115, 215, int(size.width) + 16, int(size.height) + 8}))
+    EXPECT_EQ(box(tooltip),
+              (geometry::PixelRect{115, 215, int(size.width) + 16, int(size.height) + 8}))
         << rebuild;
   }
 

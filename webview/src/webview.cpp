@@ -18,21 +18,6 @@ constexpr std::chrono::milliseconds kFocusRetry{50};
 constexpr auto kButtons =
     GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
 
-CursorType cursorFor(std::int64_t type) {
-  switch (type) {
-    case 1:
-      return CursorType::Precise;
-    case 2:
-      return CursorType::Click;
-    case 3:
-      return CursorType::Text;
-    case 4:
-      return CursorType::Wait;
-    default:
-      return CursorType::Basic;
-  }
-}
-
 const char* cursorName(CursorType kind) {
   switch (kind) {
     case CursorType::Precise:
@@ -79,8 +64,10 @@ class AfterPaintOnce {
   gulong handler_ = 0;
 };
 
-WebView::WebView(std::shared_ptr<WebViewController> controller)
-    : controller(std::move(controller)), state_(std::make_shared<WebViewState>(*this)) {
+WebView::WebView(std::shared_ptr<WebViewController> controller, texture::TextureRegistry& textures)
+    : controller(std::move(controller)),
+      textures(textures),
+      state_(std::make_shared<WebViewState>(*this)) {
   set_name(protocol::kChannel);
   set_can_focus(true);
   set_hexpand(true);
@@ -305,7 +292,7 @@ void WebViewState::requestFocus() {
 }
 
 void WebViewState::onCursorChanged(std::int64_t type) {
-  _mouseCursor = cursorFor(type);
+  _mouseCursor = protocol::cursorTypeOf(type);
   if (widget_) build();
 }
 
@@ -325,7 +312,7 @@ void WebViewState::watchTexture(std::int64_t id) {
   if (texture_ && id == textureId_) return;
   if (texture_) texture_->removeListener(textureListener_);
   textureId_ = id;
-  texture_ = texture::TextureRegistry::instance().find(id);
+  texture_ = widget_->textures.find(id);
   if (texture_) textureListener_ = texture_->addListener([this] { widget_->queue_draw(); });
 }
 

@@ -24,10 +24,13 @@ class AfterPaintOnce;
 // it fills what its parent gives it and must lie inside a Gtk::Overlay for the page's tooltips.
 class WebView : public Gtk::DrawingArea {
  public:
-  explicit WebView(std::shared_ptr<WebViewController> controller);
+  // The texture comes from `textures`, as "init" named it.
+  explicit WebView(std::shared_ptr<WebViewController> controller,
+                   texture::TextureRegistry& textures = texture::TextureRegistry::instance());
   ~WebView() override;
 
   const std::shared_ptr<WebViewController> controller;
+  texture::TextureRegistry& textures;
 
   WebViewState& state() { return *state_; }
 

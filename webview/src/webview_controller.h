@@ -11,25 +11,16 @@
 #include <vector>
 
 #include "platform/async/future.h"
+#include "platform/async/listener_list.h"
 #include "platform/channel/messenger.h"
 #include "platform/channel/method_channel.h"
+#include "platform/geometry/geometry.h"
+#include "platform/protocol/messages.h"
 #include "platform/protocol/quill_pane.h"
 #include "webview/src/webview_events_listener.h"
 #include "webview/src/webview_javascript.h"
 
 namespace quill::webview {
-
-// A position in logical pixels from the surface's top-left corner.
-struct Offset {
-  double x = 0;
-  double y = 0;
-};
-
-// A size in logical pixels.
-struct Size {
-  double width = 0;
-  double height = 0;
-};
 
 // Thrown by ready() before the first initialize().
 class NotInitializedError : public std::logic_error {
@@ -49,17 +40,19 @@ using JavascriptChannels = std::vector<std::shared_ptr<JavascriptChannel>>;
 // It is also an observable boolean: false until initialize() succeeds, then true for good.
 class WebViewController {
  public:
-  using ValueListener = std::function<void()>;
-  using ListenerToken = std::uint64_t;
+  using ValueListener = async::ListenerList::Listener;
+  using ListenerToken = async::ListenerList::Token;
 
   explicit WebViewController(channel::Messenger& messenger = channel::Messenger::instance());
   WebViewController(const WebViewController&) = delete;
   WebViewController& operator=(const WebViewController&) = delete;
 
   bool value() const { return value_; }
-  // Listeners run synchronously whenever the value changes.
-  ListenerToken addListener(ValueListener listener);
-  void removeListener(ListenerToken token);
+  // Listeners run synchronously whenever the value changes (see ListenerList for what they may do).
+  ListenerToken addListener(ValueListener listener) {
+    return valueListeners_.add(std::move(listener));
+  }
+  void removeListener(ListenerToken token) { valueListeners_.remove(token); }
 
   // Sends "init"; completes once the view is ready, or fails with whatever made "init" fail.
   async::Future<void> initialize();
@@ -95,13 +88,15 @@ class WebViewController {
 
   // Positions are rounded to integers, halves away from zero; a coordinate that no 64-bit integer
   // holds fails the operation, and nothing is sent.
-  async::Future<void> _setSize(double devicePixelRatio, Size size);
-  async::Future<void> _setScrollDelta(Offset position, std::int64_t dx, std::int64_t dy);
-  async::Future<void> _cursorMove(Offset position);
-  async::Future<void> _cursorDragging(Offset position);
+  async::Future<void> _setSize(double devicePixelRatio, geometry::Size size);
+  async::Future<void> _setScrollDelta(geometry::Point position, std::int64_t dx, std::int64_t dy);
+  async::Future<void> _cursorMove(geometry::Point position);
+  async::Future<void> _cursorDragging(geometry::Point position);
   // The button as GDK numbers it; the primary one is the plain message.
-  async::Future<void> _cursorClickDown(Offset position, int button = protocol::kPrimaryButton);
-  async::Future<void> _cursorClickUp(Offset position, int button = protocol::kPrimaryButton);
+  async::Future<void> _cursorClickDown(geometry::Point position,
+                                       int button = protocol::kPrimaryButton);
+  async::Future<void> _cursorClickUp(geometry::Point position,
+                                     int button = protocol::kPrimaryButton);
 
   async::Future<channel::Value> _methodCallhandler(const channel::MethodCall& call);
   void _handleJavascriptChannelMessage(const std::string& channel, const std::string& message,
@@ -113,7 +108,9 @@ class WebViewController {
                         const async::Future<channel::Value>& reply);
   void dispatch(const channel::MethodCall& call);
   async::Future<void> send(const char* method, channel::Value arguments = {});
-  async::Future<void> sendPosition(const char* method, Offset position, channel::List more = {});
+  // Rounds the position and sends the message made of it; fails, sending nothing, where it cannot.
+  async::Future<void> sendAt(const char* method, geometry::Point position,
+                             const std::function<channel::Value(protocol::PointerAt)>& message);
   void setValue(bool value);
 
   std::optional<async::Completer<void>> _creatingCompleter;
@@ -122,8 +119,7 @@ class WebViewController {
 
   channel::MethodChannel channel_;
   bool value_ = false;
-  std::vector<std::pair<ListenerToken, ValueListener>> valueListeners_;
-  ListenerToken nextToken_ = 1;
+  async::ListenerList valueListeners_;
   // Continuations and the channel handler hold it weakly, so none of them reaches a controller
   // that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

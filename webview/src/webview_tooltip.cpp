@@ -53,7 +53,7 @@ std::string_view toString(TooltipStatus status) {
   return "TooltipStatus.unknown";
 }
 
-Point placeTooltip(Point anchor, Extent text, Extent surface) {
+geometry::Point placeTooltip(geometry::Point anchor, geometry::Size text, geometry::Size surface) {
   const double top = anchor.y + text.height + 25 > surface.height
                          ? std::max(0.0, surface.height - text.height - 10)
                          : anchor.y + 15;
@@ -105,11 +105,11 @@ class TooltipEntry : public Gtk::Widget {
   // Places the box from the current pointer position and surface size; the allocation is in the
   // overlay's coordinates and includes the room for the shadow.
   Gdk::Rectangle build() {
-    const Extent surface{static_cast<double>(owner_._box.get_allocated_width()),
-                         static_cast<double>(owner_._box.get_allocated_height())};
+    const geometry::Size surface{static_cast<double>(owner_._box.get_allocated_width()),
+                                 static_cast<double>(owner_._box.get_allocated_height())};
     measured_ =
         measureTooltipText(get_pango_context(), owner_.textStyle, text_, surface.width - 16);
-    const Point place = placeTooltip(owner_._position, measured_.size, surface);
+    const geometry::Point place = placeTooltip(owner_._position, measured_.size, surface);
     int overlayX = 0, overlayY = 0;
     if (auto* toplevel = owner_._overlayState.get_toplevel(); toplevel != &owner_._overlayState)
       owner_._overlayState.translate_coordinates(*toplevel, 0, 0, overlayX, overlayY);

@@ -10,21 +10,9 @@
 #include <string_view>
 
 #include "platform/async/loop.h"
+#include "platform/geometry/geometry.h"
 
 namespace quill::webview {
-
-// Logical pixels. The tooltip keeps its own geometry: it needs nothing of the controller.
-struct Point {
-  double x = 0;
-  double y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Extent {
-  double width = 0;
-  double height = 0;
-  bool operator==(const Extent&) const = default;
-};
 
 enum class TooltipStatus { prepare, shown, hide };
 
@@ -34,14 +22,14 @@ std::string_view toString(TooltipStatus status);
 // The box's top-left corner for a text of size `text` over a surface of size `surface`, anchored at
 // the pointer position `anchor`: 15 px right of and below it, or pushed against the right or bottom
 // edge where it does not fit there, never past the left or top edge.
-Point placeTooltip(Point anchor, Extent text, Extent surface);
+geometry::Point placeTooltip(geometry::Point anchor, geometry::Size text, geometry::Size surface);
 
 // Tooltip text laid out in `font` at most `maxWidth` wide and at most five lines high, with an
 // ellipsis at the cut. `size` is the widest line of the text's own line breaks (maxWidth for a text
 // that has to wrap) by the height of the lines shown, in whole pixels.
 struct MeasuredText {
   Glib::RefPtr<Pango::Layout> layout;
-  Extent size;
+  geometry::Size size;
 };
 MeasuredText measureTooltipText(const Glib::RefPtr<Pango::Context>& context,
                                 const Pango::FontDescription& font, const std::string& text,
@@ -73,7 +61,7 @@ class WebviewTooltip {
   // The pointer's last hover position in window coordinates; the surface writes it at every hover.
   // Every build of the entry places the box from it, so a build without a hover in between leaves
   // the box where it is.
-  Point _position;
+  geometry::Point _position;
 
  private:
   friend class TooltipEntry;

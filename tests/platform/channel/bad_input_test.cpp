@@ -3,19 +3,10 @@
 #include <functional>
 
 #include "platform/channel/codec.h"
+#include "platform/channel/hex.h"
 
 namespace quill::channel {
 namespace {
-
-Bytes hex(std::string_view text) {
-  Bytes out;
-  std::string digits;
-  for (char c : text)
-    if (c != ' ') digits.push_back(c);
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
 
 enum class Decoder { Value, Call, Reply };
 
@@ -66,7 +57,7 @@ TEST(BadInput, EachGivesADecodingErrorWithItsOffset) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      decode(c.decoder, hex(c.bytes));
+      decode(c.decoder, fromHex(c.bytes));
       ADD_FAILURE() << "decoded without an error";
     } catch (const DecodeError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
@@ -85,7 +76,7 @@ TEST(BadInput, TruncatedAtAnyByte) {
       {Decoder::Call, encodeMethodCall({"javascriptChannelMessage", rich})},
       {Decoder::Reply, encodeSuccessReply(rich)},
       {Decoder::Reply, encodeErrorReply(PlatformException("code", "message", rich))},
-      {Decoder::Value, hex("0b 01 00 00 00 00 00 00 00 00 00 00 00 00 f8 3f")},
+      {Decoder::Value, fromHex("0b 01 00 00 00 00 00 00 00 00 00 00 00 00 f8 3f")},
   };
   for (const auto& m : messages) {
     // Cut off everything from byte 1 on (an empty value is null, so it starts at 1 there).
@@ -95,7 +86,7 @@ TEST(BadInput, TruncatedAtAnyByte) {
       const Bytes prefix(m.whole.begin(), m.whole.begin() + static_cast<std::ptrdiff_t>(len));
       EXPECT_THROW(decode(m.decoder, prefix), DecodeError);
     }
-    EXPECT_NO_THROW(try { decode(m.decoder, m.whole); } catch (const PlatformException&) {});
+    EXPECT_NO_THROW(try { decode(m.decoder, m.whole); } catch (const PlatformException&){});
   }
 }
 

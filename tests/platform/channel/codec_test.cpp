@@ -5,18 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/channel/hex.h"
+
 namespace quill::channel {
 namespace {
-
-Bytes hex(std::string_view text) {
-  Bytes out;
-  std::string digits;
-  for (char c : text)
-    if (c != ' ') digits.push_back(c);
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
 
 struct Vector {
   const char* name;
@@ -42,8 +34,8 @@ TEST(Codec, ValueVectors) {
   };
   for (const auto& v : vectors) {
     SCOPED_TRACE(v.name);
-    EXPECT_EQ(encodeValue(v.value), hex(v.bytes));
-    EXPECT_EQ(decodeValue(hex(v.bytes)), v.value);
+    EXPECT_EQ(encodeValue(v.value), fromHex(v.bytes));
+    EXPECT_EQ(decodeValue(fromHex(v.bytes)), v.value);
   }
 }
 
@@ -73,24 +65,24 @@ TEST(Codec, TypedListsDecodeToLists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodeValue(hex(c.bytes)), c.value);
+    EXPECT_EQ(decodeValue(fromHex(c.bytes)), c.value);
   }
 }
 
 TEST(Codec, EmptyMessageIsNull) { EXPECT_TRUE(decodeValue({}).isNull()); }
 
 TEST(Codec, MethodCallsAndReplies) {
-  EXPECT_EQ(encodeMethodCall({"hello", {}}), hex("07 05 68 65 6c 6c 6f 00"));
-  EXPECT_EQ(decodeMethodCall(hex("07 05 68 65 6c 6c 6f 00")), (MethodCall{"hello", {}}));
+  EXPECT_EQ(encodeMethodCall({"hello", {}}), fromHex("07 05 68 65 6c 6c 6f 00"));
+  EXPECT_EQ(decodeMethodCall(fromHex("07 05 68 65 6c 6c 6f 00")), (MethodCall{"hello", {}}));
   const MethodCall move{"cursorMove", List{11, -11}};
   EXPECT_EQ(decodeMethodCall(encodeMethodCall(move)), move);
 
-  EXPECT_EQ(encodeSuccessReply({}), hex("00 00"));
-  EXPECT_TRUE(decodeReply(hex("00 00")).isNull());
+  EXPECT_EQ(encodeSuccessReply({}), fromHex("00 00"));
+  EXPECT_TRUE(decodeReply(fromHex("00 00")).isNull());
   EXPECT_EQ(encodeErrorReply(PlatformException("error", std::nullopt)),
-            hex("01 07 05 65 72 72 6f 72 00 00"));
+            fromHex("01 07 05 65 72 72 6f 72 00 00"));
   try {
-    decodeReply(hex("01 07 05 65 72 72 6f 72 00 00"));
+    decodeReply(fromHex("01 07 05 65 72 72 6f 72 00 00"));
     FAIL() << "an error reply decodes as an exception";
   } catch (const PlatformException& e) {
     EXPECT_EQ(e.code(), "error");

@@ -15,8 +15,8 @@ TEST(WorkArea, IsThatOfTheMonitorUnderThePointerElseThePrimary) {
   struct Case {
     const char* name;
     std::optional<std::size_t> primary;
-    Point pointer;
-    std::optional<Rect> expected;
+    geometry::PixelPoint pointer;
+    std::optional<geometry::PixelRect> expected;
   };
   const Case cases[] = {
       {"on the first", 1, {10, 10}, kTwo[0].workArea},
@@ -32,9 +32,9 @@ TEST(WorkArea, IsThatOfTheMonitorUnderThePointerElseThePrimary) {
 
 TEST(WorkArea, CentresHalfTheSpareRoomOnEachSide) {
   struct Case {
-    Rect area;
+    geometry::PixelRect area;
     int width, height;
-    Point expected;
+    geometry::PixelPoint expected;
   };
   const Case cases[] = {
       {{0, 0, 1280, 1024}, 400, 700, {440, 162}}, {{1280, 0, 1280, 1024}, 400, 700, {1720, 162}},

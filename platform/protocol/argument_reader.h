@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/channel/value.h"
+
+namespace quill::protocol {
+
+// The error code of a call or reply whose argument has the wrong shape, on either side.
+inline constexpr const char* kBadArguments = "bad-arguments";
+
+// Reads a call's argument (or a reply) in the shape its message expects. At the first value of any
+// other shape it throws a channel::PlatformException with code "bad-arguments" and a message that
+// names the method and what was wrong: `"setSize": item 0 must be a number, not string`.
+class ArgumentReader {
+ public:
+  ArgumentReader(std::string_view method, const channel::Value& value)
+      : method_(method), value_(value) {}
+
+  const channel::Value& value() const { return value_; }
+
+  const std::string& string() const;                   // a bare string
+  const channel::List& list() const;                   // a list of any length
+  const channel::List& list(std::size_t count) const;  // a list of exactly `count` items
+  std::int64_t integerAt(std::size_t index) const;
+  double numberAt(std::size_t index) const;  // an integer is taken as a double too
+  bool booleanAt(std::size_t index) const;
+  const std::string& stringAt(std::size_t index) const;
+  std::vector<std::string> strings() const;  // a list of strings of any length
+
+  const channel::Map& map() const;
+  const std::string& stringEntry(const char* key) const;
+  std::int64_t integerEntry(const char* key) const;
+
+  [[noreturn]] void fail(const std::string& what) const;
+
+ private:
+  const channel::Value& at(std::size_t index) const;
+  const channel::Value& entry(const char* key) const;
+
+  std::string_view method_;
+  const channel::Value& value_;
+};
+
+}  // namespace quill::protocol

@@ -1,0 +1,154 @@
+#include "platform/protocol/messages.h"
+
+namespace quill::protocol {
+namespace {
+
+using channel::List;
+using channel::Map;
+using channel::Value;
+
+std::int64_t coordinateAt(const ArgumentReader& in, std::size_t index) {
+  const auto v = in.integerAt(index);
+  if (v < -kMaxCoordinate || v > kMaxCoordinate)
+    in.fail("item " + std::to_string(index) + " is out of range: " + std::to_string(v));
+  return v;
+}
+
+}  // namespace
+
+Value InitReply::toValue() const { return textureId ? Value{*textureId} : Value{}; }
+
+InitReply InitReply::fromValue(const ArgumentReader& in) {
+  if (in.value().isNull()) return {};
+  if (const auto* id = in.value().getIf<std::int64_t>()) return {*id};
+  in.fail("the reply must be an integer texture id or null, not " +
+          std::string(channel::kindName(in.value())));
+}
+
+Value SetSize::toValue() const { return List{devicePixelRatio, width, height}; }
+
+SetSize SetSize::fromValue(const ArgumentReader& in) {
+  in.list(3);
+  const SetSize s{in.numberAt(0), in.numberAt(1), in.numberAt(2)};
+  if (!(s.devicePixelRatio > 0 && s.devicePixelRatio <= 16))
+    in.fail("the pixel ratio must be in (0, 16]");
+  const auto limit = static_cast<double>(kMaxCoordinate);
+  if (!(s.width >= 0 && s.width <= limit && s.height >= 0 && s.height <= limit))
+    in.fail("the size must be finite and not negative");
+  return s;
+}
+
+Value PointerAt::toValue() const { return List{x, y}; }
+
+PointerAt PointerAt::fromValue(const ArgumentReader& in) {
+  in.list(2);
+  return {coordinateAt(in, 0), coordinateAt(in, 1)};
+}
+
+Value Click::toValue() const {
+  if (button == kPrimaryButton) return List{x, y};
+  return List{x, y, std::int64_t{button}};
+}
+
+Click Click::fromValue(const ArgumentReader& in) {
+  const auto count = in.list().size();
+  if (count != 2 && count != 3) in.fail("expected [x, y] or [x, y, button]");
+  const auto button = count == 3 ? in.integerAt(2) : kPrimaryButton;
+  if (button < 1 || button > kMaxButton)
+    in.fail("the button must be from 1 to " + std::to_string(kMaxButton));
+  return {coordinateAt(in, 0), coordinateAt(in, 1), static_cast<int>(button)};
+}
+
+Value ScrollDelta::toValue() const { return List{x, y, dx, dy}; }
+
+ScrollDelta ScrollDelta::fromValue(const ArgumentReader& in) {
+  in.list(4);
+  return {coordinateAt(in, 0), coordinateAt(in, 1), coordinateAt(in, 2), coordinateAt(in, 3)};
+}
+
+Value ClientFocus::toValue() const { return List{focused}; }
+
+ClientFocus ClientFocus::fromValue(const ArgumentReader& in) {
+  in.list(1);
+  return {in.booleanAt(0)};
+}
+
+Value Url::toValue() const { return url; }
+
+Url Url::fromValue(const ArgumentReader& in) { return {in.string()}; }
+
+Value Script::toValue() const { return List{code}; }
+
+Script Script::fromValue(const ArgumentReader& in) {
+  in.list(1);
+  return {in.stringAt(0)};
+}
+
+Value ChannelNames::toValue() const { return List(names.begin(), names.end()); }
+
+ChannelNames ChannelNames::fromValue(const ArgumentReader& in) { return {in.strings()}; }
+
+Value ChannelCallBack::toValue() const { return List{error, result, callbackId, frameId}; }
+
+ChannelCallBack ChannelCallBack::fromValue(const ArgumentReader& in) {
+  in.list(4);
+  return {in.booleanAt(0), in.stringAt(1), in.stringAt(2), in.stringAt(3)};
+}
+
+Value SetCookie::toValue() const { return List{domain, name, value}; }
+
+SetCookie SetCookie::fromValue(const ArgumentReader& in) {
+  in.list(3);
+  return {in.stringAt(0), in.stringAt(1), in.stringAt(2)};
+}
+
+Value DeleteCookie::toValue() const { return List{domain, name}; }
+
+DeleteCookie DeleteCookie::fromValue(const ArgumentReader& in) {
+  in.list(2);
+  return {in.stringAt(0), in.stringAt(1)};
+}
+
+Value Title::toValue() const { return title; }
+
+Title Title::fromValue(const ArgumentReader& in) { return {in.string()}; }
+
+Value ChannelMessage::toValue() const {
+  return Map{
+      {"channel", channel}, {"message", message}, {"callbackId", callbackId}, {"frameId", frameId}};
+}
+
+// Entries are read in order: the first bad one is the one reported.
+ChannelMessage ChannelMessage::fromValue(const ArgumentReader& in) {
+  ChannelMessage m;
+  m.channel = in.stringEntry("channel");
+  m.message = in.stringEntry("message");
+  m.callbackId = in.stringEntry("callbackId");
+  m.frameId = in.stringEntry("frameId");
+  return m;
+}
+
+Value Tooltip::toValue() const { return Map{{"text", text}}; }
+
+Tooltip Tooltip::fromValue(const ArgumentReader& in) { return {in.stringEntry("text")}; }
+
+Value CursorChanged::toValue() const { return Map{{"type", type}}; }
+
+CursorChanged CursorChanged::fromValue(const ArgumentReader& in) {
+  return {in.integerEntry("type")};
+}
+
+Value ConsoleMessage::toValue() const {
+  return Map{{"message", message}, {"level", level}, {"source", source}, {"line", line}};
+}
+
+ConsoleMessage ConsoleMessage::fromValue(const ArgumentReader& in) {
+  ConsoleMessage m;
+  m.message = in.stringEntry("message");
+  m.level = in.stringEntry("level");
+  m.source = in.stringEntry("source");
+  m.line = in.integerEntry("line");
+  return m;
+}
+
+}  // namespace quill::protocol
