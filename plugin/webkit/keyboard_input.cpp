@@ -1,6 +1,5 @@
 #include "plugin/webkit/keyboard_input.h"
 
-#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -30,6 +29,11 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
   // focus out of the view (Tab) or run accelerators.
   g_signal_connect(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this);
   g_signal_connect(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this);
+  // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
+  // server, for a window that has no X window: GDK casts the off-screen window to an X11 one (two
+  // "invalid cast" warnings) and sends a request that fails. The off-screen window has no mnemonics
+  // (its keys never reach GtkWindow's own handler, see above), so it needs no mnemonic modifier.
+  gtk_window_set_mnemonic_modifier(GTK_WINDOW(offscreen_), static_cast<GdkModifierType>(0));
 }
 
 KeyboardInput::~KeyboardInput() {
@@ -85,13 +89,7 @@ void KeyboardInput::sendFocusChange(bool in) {
   event->focus_change.window = GDK_WINDOW(g_object_ref(window));
   event->focus_change.send_event = TRUE;
   event->focus_change.in = in;
-  // GTK asks the X server where the pointer is over the window that gains focus; an off-screen
-  // window has no X window, so that one request fails, harmlessly, and must not end the program.
-  GdkDisplay* display = gtk_widget_get_display(offscreen_);
-  const bool x11 = GDK_IS_X11_DISPLAY(display);
-  if (x11) gdk_x11_display_error_trap_push(display);
   gtk_widget_event(offscreen_, event.get());
-  if (x11) gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 }  // namespace quill::plugin::webkit

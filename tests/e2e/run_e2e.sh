@@ -159,6 +159,10 @@ second_start() {
 check "a second start opens no second window" second_start
 own_lines_only() { ! grep -vx -e "hello from the login page" -e "abc:test" program.out; }
 check "stdout carries only the program's own lines" own_lines_only
+# GTK's and GLib's own complaints about the program (an invalid cast, a failed assertion) say
+# "quill-WARNING" or "quill-CRITICAL"; the engine's processes and the accessibility bus are not ours.
+no_warnings() { ! grep -E '^\(quill:[0-9]+\): [A-Za-z-]*(WARNING|CRITICAL) \*\*' program.err | grep -v 'dbind-WARNING'; }
+check "stderr has no warning of the program's own" no_warnings
 
 if [ "$failed" -gt 0 ]; then
   echo "--- program stdout"; cat program.out
