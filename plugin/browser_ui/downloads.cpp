@@ -7,8 +7,8 @@
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
 #include "plugin/browser_ui/download_names.h"
-#include "plugin/browser_ui/gobject_ptr.h"
 #include "plugin/browser_ui/handlers.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::browser_ui {
 namespace {
@@ -67,7 +67,7 @@ void onFinished(WebKitDownload*, gpointer stateData) {
 
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer viewData) {
   if (webkit_download_get_web_view(download) != viewData) return;
-  auto* state = keepWith(download, std::make_unique<DownloadInFlight>());
+  auto* state = glib::keepWith(download, std::make_unique<DownloadInFlight>());
   state->uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), state);
   g_signal_connect(download, "failed", G_CALLBACK(onFailed), state);

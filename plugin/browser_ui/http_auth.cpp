@@ -2,14 +2,14 @@
 #include <memory>
 #include <string>
 
-#include "plugin/browser_ui/gobject_ptr.h"
 #include "plugin/browser_ui/handlers.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::browser_ui {
 namespace {
 
 struct PendingLogin {
-  GObjectPtr<WebKitAuthenticationRequest> request;
+  glib::GObjectPtr<WebKitAuthenticationRequest> request;
   GtkWidget* dialog = nullptr;
   GtkWidget* user = nullptr;
   GtkWidget* password = nullptr;
@@ -79,7 +79,8 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   gtk_label_set_xalign(GTK_LABEL(intro), 0);
   gtk_grid_attach(GTK_GRID(grid), intro, 0, 0, 2, 1);
 
-  auto* pending = keepWith(dialog, std::make_unique<PendingLogin>(retain(request), dialog));
+  auto* pending =
+      glib::keepWith(dialog, std::make_unique<PendingLogin>(glib::retain(request), dialog));
   pending->user = labelledEntry(GTK_GRID(grid), 1, "_User name");
   pending->password = labelledEntry(GTK_GRID(grid), 2, "_Password");
   gtk_entry_set_visibility(GTK_ENTRY(pending->password), FALSE);

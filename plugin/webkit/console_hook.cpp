@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -74,7 +74,7 @@ ConsoleHook::~ConsoleHook() {
 gboolean ConsoleHook::onMessage(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply*, gpointer data) {
   auto* self = static_cast<ConsoleHook*>(data);
-  GCharPtr json(jsc_value_to_json(value, 0));
+  glib::GCharPtr json(jsc_value_to_json(value, 0));
   const auto m = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
   if (!m.is_object()) return TRUE;
   auto text = [&](const char* key) {

@@ -3,7 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/async_callback.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -23,7 +24,7 @@ struct CookieList {
 };
 
 std::exception_ptr failure(const std::string& what, GError* error) {
-  GErrorPtr owned(error);
+  glib::GErrorPtr owned(error);
   return std::make_exception_ptr(
       std::runtime_error(what + ": " + (owned ? owned->message : "unknown error")));
 }

@@ -5,7 +5,7 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr std::chrono::minutes kCrashWindow{1};
 
 std::string errorPage(const std::string& uri, const char* why) {
-  const auto escapedUri = takeString(g_markup_escape_text(uri.c_str(), -1));
+  const auto escapedUri = glib::takeString(g_markup_escape_text(uri.c_str(), -1));
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working"
          "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>This page stopped "
          "working</h1><p>Its web process " +

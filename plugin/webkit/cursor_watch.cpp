@@ -1,6 +1,6 @@
 #include "plugin/webkit/cursor_watch.h"
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -46,7 +46,7 @@ protocol::CursorType CursorWatch::typeOf(GdkCursor* cursor) const {
                 {"wait", CursorType::Wait},          {"progress", CursorType::Wait}};
   GdkDisplay* display = gdk_window_get_display(window_);
   for (const auto& named : kNamed) {
-    GObjectPtr<GdkCursor> candidate(gdk_cursor_new_from_name(display, named.name));
+    glib::GObjectPtr<GdkCursor> candidate(gdk_cursor_new_from_name(display, named.name));
     if (candidate.get() == cursor) return named.type;
   }
   return CursorType::Basic;

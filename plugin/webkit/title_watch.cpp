@@ -1,6 +1,6 @@
 #include "plugin/webkit/title_watch.h"
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -49,7 +49,7 @@ gboolean TitleWatch::onMessage(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply*, gpointer self) {
   // Anything but a string is none of ours.
   if (!jsc_value_is_string(value)) return TRUE;
-  GCharPtr title(jsc_value_to_string(value));
+  glib::GCharPtr title(jsc_value_to_string(value));
   static_cast<TitleWatch*>(self)->changed_(title.get());
   return TRUE;
 }

@@ -8,11 +8,12 @@
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
 #include "plugin/browser_ui/browser_ui.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/async_callback.h"
 #include "plugin/webkit/console_hook.h"
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
 #include "plugin/webkit/cursor_watch.h"
-#include "plugin/webkit/gobject_ptr.h"
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
 #include "plugin/webkit/offscreen_frames.h"
@@ -38,7 +39,7 @@ std::string describe(const GError* error) { return error ? error->message : "unk
 bool isLoadableUri(const std::string& uri) {
   GError* error = nullptr;
   GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, &error);
-  GErrorPtr owned(error);
+  glib::GErrorPtr owned(error);
   if (!parsed) return false;
   const std::string scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
@@ -140,9 +141,9 @@ class WebKitBrowser final : public Browser {
         view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         asyncDone, asyncSlot([done](GObject* view, GAsyncResult* result) mutable {
           GError* error = nullptr;
-          GObjectPtr<JSCValue> value(
+          glib::GObjectPtr<JSCValue> value(
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
-          GErrorPtr owned(error);
+          glib::GErrorPtr owned(error);
           if (!value) {
             done.completeError(std::make_exception_ptr(
                 channel::PlatformException("script-error", describe(owned.get()))));
@@ -195,7 +196,7 @@ class WebKitBrowser final : public Browser {
 
  private:
   WebKitWebView* createView() {
-    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    glib::GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
@@ -261,8 +262,8 @@ class WebKitBrowser final : public Browser {
   static gboolean onInspectorAttach(WebKitWebInspector*, gpointer) { return TRUE; }
 
   PageEvents events_;
-  GObjectPtr<WebKitWebContext> context_;
-  GObjectPtr<WebKitUserContentManager> content_;
+  glib::GObjectPtr<WebKitWebContext> context_;
+  glib::GObjectPtr<WebKitUserContentManager> content_;
   GtkWidget* window_;  // owned by GTK as a toplevel; destroyed with the browser
   WebKitWebView* view_;
   std::shared_ptr<texture::TextureSource> source_;
