@@ -13,8 +13,7 @@ struct PendingLogin {
   GtkWidget* dialog = nullptr;
   GtkWidget* user = nullptr;
   GtkWidget* password = nullptr;
-
-  ~PendingLogin() { g_signal_handlers_disconnect_by_data(request.get(), this); }
+  glib::SignalConnection requestCancelled;
 };
 
 void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
@@ -92,7 +91,7 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   }
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
 
-  g_signal_connect(request, "cancelled", G_CALLBACK(onRequestCancelled), pending);
+  pending->requestCancelled = {request, "cancelled", G_CALLBACK(onRequestCancelled), pending};
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
   gtk_widget_show_all(dialog);
   return TRUE;

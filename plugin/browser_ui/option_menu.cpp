@@ -13,8 +13,7 @@ struct OptionPopup {
   glib::GObjectPtr<WebKitOptionMenu> options;
   GtkWidget* menu = nullptr;
   bool closed = false;
-
-  ~OptionPopup() { g_signal_handlers_disconnect_by_data(options.get(), this); }
+  glib::SignalConnection optionsClosed;
 };
 
 void onItemActivate(GtkMenuItem* item, gpointer popupData) {
@@ -107,7 +106,7 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
     if (webkit_option_menu_item_is_selected(option)) chosen = item;
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }
-  g_signal_connect(options, "close", G_CALLBACK(onOptionsClose), popup);
+  popup->optionsClosed = {options, "close", G_CALLBACK(onOptionsClose), popup};
   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
   g_signal_connect(menu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
 

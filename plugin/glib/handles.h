@@ -1,11 +1,12 @@
-// Ownership of what the plug-in holds from GLib: object references, errors, strings, and state kept
-// with an object.
+// Ownership of what the plug-in holds from GLib: object references, errors, strings, state kept
+// with an object, and signal connections.
 #pragma once
 
 #include <glib-object.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace quill::plugin::glib {
 
@@ -56,5 +57,38 @@ template <typename T>
 T* keptWith(gpointer owner) {
   return static_cast<T*>(g_object_get_data(G_OBJECT(owner), kKeptStateKey));
 }
+
+// One signal handler, connected while this lives. The instance must outlive the connection; one
+// whose handlers GLib has already dropped (a disposed widget) is left alone.
+class SignalConnection {
+ public:
+  SignalConnection() = default;
+  SignalConnection(gpointer instance, const char* signal, GCallback handler, gpointer data)
+      : instance_(instance), id_(g_signal_connect(instance, signal, handler, data)) {}
+  SignalConnection(SignalConnection&& other) noexcept
+      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+  SignalConnection& operator=(SignalConnection&& other) noexcept {
+    if (this != &other) {
+      disconnect();
+      instance_ = std::exchange(other.instance_, nullptr);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  SignalConnection(const SignalConnection&) = delete;
+  SignalConnection& operator=(const SignalConnection&) = delete;
+  ~SignalConnection() { disconnect(); }
+
+ private:
+  void disconnect() {
+    if (id_ && g_signal_handler_is_connected(instance_, id_))
+      g_signal_handler_disconnect(instance_, id_);
+    instance_ = nullptr;
+    id_ = 0;
+  }
+
+  gpointer instance_ = nullptr;
+  gulong id_ = 0;
+};
 
 }  // namespace quill::plugin::glib

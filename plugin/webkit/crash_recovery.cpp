@@ -23,14 +23,10 @@ std::string errorPage(const std::string& uri, const char* why) {
 
 }  // namespace
 
-CrashRecovery::CrashRecovery(WebKitWebView* view) : view_(view) {
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onTerminated), this);
-}
+CrashRecovery::CrashRecovery(WebKitWebView* view)
+    : view_(view), terminated_(view_, "web-process-terminated", G_CALLBACK(onTerminated), this) {}
 
-CrashRecovery::~CrashRecovery() {
-  recentCrash_.cancel();
-  g_signal_handlers_disconnect_by_data(view_, this);
-}
+CrashRecovery::~CrashRecovery() { recentCrash_.cancel(); }
 
 void CrashRecovery::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                  gpointer self) {

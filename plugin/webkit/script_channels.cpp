@@ -42,17 +42,18 @@ constexpr const char* kShim = R"js((names => {
 
 ScriptChannels::ScriptChannels(WebKitWebView* view, WebKitUserContentManager* content,
                                Posted posted)
-    : view_(view), content_(content), posted_(std::move(posted)), replies_(jsc_context_new()) {
-  g_signal_connect(content_,
-                   (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                   G_CALLBACK(onMessage), this);
+    : view_(view),
+      content_(content),
+      posted_(std::move(posted)),
+      replies_(jsc_context_new()),
+      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
+                G_CALLBACK(onMessage), this) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          nullptr);
 }
 
 ScriptChannels::~ScriptChannels() {
   forgetPending();
-  g_signal_handlers_disconnect_by_data(content_, this);
   if (script_) webkit_user_script_unref(script_);
 }
 

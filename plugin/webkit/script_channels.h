@@ -49,6 +49,7 @@ class ScriptChannels {
   WebKitUserContentManager* content_;
   Posted posted_;
   glib::GObjectPtr<JSCContext> replies_;
+  glib::SignalConnection received_;
   std::vector<std::string> names_;  // in the order they came
   WebKitUserScript* script_ = nullptr;
   std::uint64_t nextCallbackId_ = 1;

@@ -27,10 +27,10 @@ constexpr const char* kWatch = R"js((() => {
 }  // namespace
 
 TitleWatch::TitleWatch(WebKitUserContentManager* content, Changed changed)
-    : content_(content), changed_(std::move(changed)) {
-  g_signal_connect(content_,
-                   (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                   G_CALLBACK(onMessage), this);
+    : content_(content),
+      changed_(std::move(changed)),
+      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
+                G_CALLBACK(onMessage), this) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          kWorld);
   script_ = webkit_user_script_new_for_world(kWatch, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -40,7 +40,6 @@ TitleWatch::TitleWatch(WebKitUserContentManager* content, Changed changed)
 }
 
 TitleWatch::~TitleWatch() {
-  g_signal_handlers_disconnect_by_data(content_, this);
   webkit_user_content_manager_remove_script(content_, script_);
   webkit_user_script_unref(script_);
 }
