@@ -2,9 +2,12 @@
 
 #include <glib/gstdio.h>
 
-namespace quill::plugin::webkit {
+#include "plugin/glib/handles.h"
 
-glib::GObjectPtr<WebKitWebContext> createProfileContext() {
+namespace quill::plugin::webkit {
+namespace {
+
+WebKitWebContext* createContext() {
   glib::GCharPtr dataDir(g_build_filename(g_get_user_data_dir(), "quill", nullptr));
   glib::GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), "quill", nullptr));
   g_mkdir_with_parents(dataDir.get(), 0700);
@@ -17,6 +20,13 @@ glib::GObjectPtr<WebKitWebContext> createProfileContext() {
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return context.release();
+}
+
+}  // namespace
+
+WebKitWebContext* profileContext() {
+  static WebKitWebContext* const context = createContext();
   return context;
 }
 
