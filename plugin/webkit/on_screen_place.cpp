@@ -1,6 +1,6 @@
 #include "plugin/webkit/on_screen_place.h"
 
-#include "plugin/browser_ui/placement.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
 namespace quill::plugin::webkit {
 

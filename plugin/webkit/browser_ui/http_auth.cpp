@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
-#include "plugin/browser_ui/handlers.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 struct PendingLogin {
@@ -103,4 +103,4 @@ void installHttpAuth(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "authenticate", G_CALLBACK(onAuthenticate), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

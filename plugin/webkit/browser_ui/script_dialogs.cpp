@@ -1,10 +1,10 @@
 // alert, confirm, prompt and the leave-page question: dialogs modal to the program's window.
 #include <memory>
 
-#include "plugin/browser_ui/handlers.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 struct ScriptDialogUnref {
@@ -91,4 +91,4 @@ void installScriptDialogs(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -1,11 +1,11 @@
 // The context menu: cut, copy, paste, select all and inspect, shown over the program's window.
 #include <memory>
 
-#include "plugin/browser_ui/handlers.h"
-#include "plugin/browser_ui/placement.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // What the open menu acts on; it lives as long as the menu.
@@ -94,4 +94,4 @@ void installContextMenu(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/browser_ui/handlers.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 struct PendingFileChoice {
@@ -59,4 +59,4 @@ void installFileChooser(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -1,11 +1,11 @@
 // <select> pop-ups: a menu over the program's window at the element's rectangle.
 #include <memory>
 
-#include "plugin/browser_ui/handlers.h"
-#include "plugin/browser_ui/placement.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // One open pop-up; it lives as long as its GtkMenu.
@@ -127,4 +127,4 @@ void installOptionMenu(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "show-option-menu", G_CALLBACK(onShowOptionMenu), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

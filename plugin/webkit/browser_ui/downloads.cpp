@@ -6,11 +6,11 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/browser_ui/download_names.h"
-#include "plugin/browser_ui/handlers.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/download_names.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // Paths chosen for downloads still running: WebKit creates the file only once data flows, so two
@@ -94,4 +94,4 @@ void installDownloads(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui
