@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -52,12 +52,12 @@ constexpr const char* kHook = R"js((() => {
 }  // namespace
 
 ConsoleHook::ConsoleHook(WebKitUserContentManager* content, Logged logged)
-    : content_(content), logged_(std::move(logged)) {
-  // The handler with replies is the one whose signal carries the value itself; the reply is left to
-  // the engine, which answers undefined.
-  g_signal_connect(content_,
-                   (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                   G_CALLBACK(onMessage), this);
+    : content_(content),
+      logged_(std::move(logged)),
+      // The handler with replies is the one whose signal carries the value itself; the reply is
+      // left to the engine, which answers undefined.
+      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
+                G_CALLBACK(onMessage), this) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          nullptr);
   script_ = webkit_user_script_new(kHook, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -66,7 +66,6 @@ ConsoleHook::ConsoleHook(WebKitUserContentManager* content, Logged logged)
 }
 
 ConsoleHook::~ConsoleHook() {
-  g_signal_handlers_disconnect_by_data(content_, this);
   webkit_user_content_manager_remove_script(content_, script_);
   webkit_user_script_unref(script_);
 }
@@ -74,7 +73,7 @@ ConsoleHook::~ConsoleHook() {
 gboolean ConsoleHook::onMessage(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply*, gpointer data) {
   auto* self = static_cast<ConsoleHook*>(data);
-  GCharPtr json(jsc_value_to_json(value, 0));
+  glib::GCharPtr json(jsc_value_to_json(value, 0));
   const auto m = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
   if (!m.is_object()) return TRUE;
   auto text = [&](const char* key) {

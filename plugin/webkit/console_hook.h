@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "plugin/browser.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -25,6 +26,7 @@ class ConsoleHook {
 
   WebKitUserContentManager* content_;
   Logged logged_;
+  glib::SignalConnection received_;
   WebKitUserScript* script_;
 };
 

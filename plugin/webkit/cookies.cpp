@@ -3,7 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/async_callback.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -23,7 +24,7 @@ struct CookieList {
 };
 
 std::exception_ptr failure(const std::string& what, GError* error) {
-  GErrorPtr owned(error);
+  glib::GErrorPtr owned(error);
   return std::make_exception_ptr(
       std::runtime_error(what + ": " + (owned ? owned->message : "unknown error")));
 }
@@ -54,6 +55,11 @@ channel::Value fields(SoupCookie* c) {
 
 }  // namespace
 
+Cookies::Cookies(WebKitCookieManager* manager)
+    : manager_(manager), cancellable_(g_cancellable_new()) {}
+
+Cookies::~Cookies() { g_cancellable_cancel(cancellable_.get()); }
+
 async::Future<void> Cookies::set(const std::string& domain, const std::string& name,
                                  const std::string& value) {
   if (domain.empty() || name.empty())
@@ -62,7 +68,7 @@ async::Future<void> Cookies::set(const std::string& domain, const std::string& n
   async::Completer<void> done;
   CookiePtr cookie(soup_cookie_new(name.c_str(), value.c_str(), domain.c_str(), "/", -1));
   webkit_cookie_manager_add_cookie(
-      manager_, cookie.get(), nullptr, asyncDone,
+      manager_, cookie.get(), cancellable_.get(), asyncDone,
       asyncSlot([done](GObject* m, GAsyncResult* r) mutable {
         GError* error = nullptr;
         if (webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(m), r, &error))
@@ -76,7 +82,8 @@ async::Future<void> Cookies::set(const std::string& domain, const std::string& n
 async::Future<GList*> Cookies::list() {
   async::Completer<GList*> done;
   webkit_cookie_manager_get_all_cookies(
-      manager_, nullptr, asyncDone, asyncSlot([done](GObject* m, GAsyncResult* r) mutable {
+      manager_, cancellable_.get(), asyncDone,
+      asyncSlot([done](GObject* m, GAsyncResult* r) mutable {
         GError* error = nullptr;
         GList* cookies =
             webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(m), r, &error);
@@ -88,14 +95,24 @@ async::Future<GList*> Cookies::list() {
   return done.future();
 }
 
+// `this` may go while a step runs: before using it again, the frame asks its own reference to the
+// cancellable, which the destructor cancels.
 async::Future<void> Cookies::remove(std::string domain, std::string name) {
+  const auto cancellable = glib::retain(cancellable_.get());
+  auto stopIfGone = [&] {
+    GError* error = nullptr;
+    if (g_cancellable_set_error_if_cancelled(cancellable.get(), &error))
+      std::rethrow_exception(failure("The cookie was not deleted", error));
+  };
   CookieList cookies(co_await list());
   for (GList* l = cookies.list; l; l = l->next) {
     auto* c = static_cast<SoupCookie*>(l->data);
     if (domain != soup_cookie_get_domain(c) || name != soup_cookie_get_name(c)) continue;
+    stopIfGone();
     async::Completer<void> deleted;
     webkit_cookie_manager_delete_cookie(
-        manager_, c, nullptr, asyncDone, asyncSlot([deleted](GObject* m, GAsyncResult* r) mutable {
+        manager_, c, cancellable_.get(), asyncDone,
+        asyncSlot([deleted](GObject* m, GAsyncResult* r) mutable {
           GError* error = nullptr;
           if (webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(m), r, &error))
             deleted.complete();

@@ -6,13 +6,18 @@
 
 #include "platform/async/future.h"
 #include "platform/channel/value.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
-// The profile's cookies through the engine's cookie manager.
+// The profile's cookies through the engine's cookie manager. Calls still running when this goes
+// fail as cancelled.
 class Cookies {
  public:
-  explicit Cookies(WebKitCookieManager* manager) : manager_(manager) {}
+  explicit Cookies(WebKitCookieManager* manager);
+  Cookies(const Cookies&) = delete;
+  Cookies& operator=(const Cookies&) = delete;
+  ~Cookies();
 
   // A session cookie for every path of `domain` (a leading dot makes it a domain cookie).
   async::Future<void> set(const std::string& domain, const std::string& name,
@@ -28,6 +33,7 @@ class Cookies {
   async::Future<GList*> list();
 
   WebKitCookieManager* manager_;
+  glib::GObjectPtr<GCancellable> cancellable_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -5,7 +5,7 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr std::chrono::minutes kCrashWindow{1};
 
 std::string errorPage(const std::string& uri, const char* why) {
-  const auto escapedUri = takeString(g_markup_escape_text(uri.c_str(), -1));
+  const auto escapedUri = glib::takeString(g_markup_escape_text(uri.c_str(), -1));
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working"
          "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>This page stopped "
          "working</h1><p>Its web process " +
@@ -23,14 +23,10 @@ std::string errorPage(const std::string& uri, const char* why) {
 
 }  // namespace
 
-CrashRecovery::CrashRecovery(WebKitWebView* view) : view_(view) {
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onTerminated), this);
-}
+CrashRecovery::CrashRecovery(WebKitWebView* view)
+    : view_(view), terminated_(view_, "web-process-terminated", G_CALLBACK(onTerminated), this) {}
 
-CrashRecovery::~CrashRecovery() {
-  recentCrash_.cancel();
-  g_signal_handlers_disconnect_by_data(view_, this);
-}
+CrashRecovery::~CrashRecovery() { recentCrash_.cancel(); }
 
 void CrashRecovery::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                  gpointer self) {

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/async/loop.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -23,6 +24,7 @@ class CrashRecovery {
 
   WebKitWebView* view_;
   async::Timer recentCrash_;  // running for a minute after a crash
+  glib::SignalConnection terminated_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -1,6 +1,6 @@
 #include "plugin/webkit/cursor_watch.h"
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -9,12 +9,7 @@ CursorWatch::CursorWatch(GtkWidget* view, Changed changed)
   if (GdkWindow* window = gtk_widget_get_window(view_))
     watch(window);
   else
-    g_signal_connect(view_, "realize", G_CALLBACK(onRealize), this);
-}
-
-CursorWatch::~CursorWatch() {
-  g_signal_handlers_disconnect_by_data(view_, this);
-  if (window_) g_signal_handler_disconnect(window_, handler_);
+    realized_ = {view_, "realize", G_CALLBACK(onRealize), this};
 }
 
 void CursorWatch::onRealize(GtkWidget* view, gpointer self) {
@@ -23,8 +18,8 @@ void CursorWatch::onRealize(GtkWidget* view, gpointer self) {
 
 void CursorWatch::watch(GdkWindow* window) {
   if (window_ || !window) return;
-  window_ = window;
-  handler_ = g_signal_connect(window_, "notify::cursor", G_CALLBACK(onCursor), this);
+  window_ = glib::retain(window);
+  cursorSet_ = {window, "notify::cursor", G_CALLBACK(onCursor), this};
 }
 
 void CursorWatch::onCursor(GObject* window, GParamSpec*, gpointer data) {
@@ -44,9 +39,9 @@ protocol::CursorType CursorWatch::typeOf(GdkCursor* cursor) const {
   } kNamed[] = {{"pointer", CursorType::Click},      {"text", CursorType::Text},
                 {"vertical-text", CursorType::Text}, {"crosshair", CursorType::Precise},
                 {"wait", CursorType::Wait},          {"progress", CursorType::Wait}};
-  GdkDisplay* display = gdk_window_get_display(window_);
+  GdkDisplay* display = gdk_window_get_display(window_.get());
   for (const auto& named : kNamed) {
-    GObjectPtr<GdkCursor> candidate(gdk_cursor_new_from_name(display, named.name));
+    glib::GObjectPtr<GdkCursor> candidate(gdk_cursor_new_from_name(display, named.name));
     if (candidate.get() == cursor) return named.type;
   }
   return CursorType::Basic;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/protocol/quill_pane.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -17,7 +18,6 @@ class CursorWatch {
   CursorWatch(GtkWidget* view, Changed changed);
   CursorWatch(const CursorWatch&) = delete;
   CursorWatch& operator=(const CursorWatch&) = delete;
-  ~CursorWatch();
 
  private:
   static void onRealize(GtkWidget* view, gpointer self);
@@ -27,9 +27,10 @@ class CursorWatch {
 
   GtkWidget* view_;
   Changed changed_;
-  GdkWindow* window_ = nullptr;
-  gulong handler_ = 0;
   protocol::CursorType last_ = protocol::CursorType::Basic;
+  glib::SignalConnection realized_;
+  glib::GObjectPtr<GdkWindow> window_;  // the view's, once it is realized
+  glib::SignalConnection cursorSet_;
 };
 
 }  // namespace quill::plugin::webkit

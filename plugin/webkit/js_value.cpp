@@ -4,14 +4,14 @@
 #include <string>
 
 #include "platform/channel/json.h"
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
 channel::Value toChannelValue(JSCValue* value) {
   if (jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
   JSCContext* context = jsc_value_get_context(value);
-  GCharPtr json(jsc_value_to_json(value, 0));
+  glib::GCharPtr json(jsc_value_to_json(value, 0));
   if (JSCException* e = jsc_context_get_exception(context)) {
     std::string message = jsc_exception_get_message(e);
     jsc_context_clear_exception(context);

@@ -15,29 +15,25 @@ using EventPtr = std::unique_ptr<GdkEvent, EventFree>;
 }  // namespace
 
 KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view)
-    : program_(program), offscreen_(offscreen), view_(view) {
-  // Connected, not connected-after: this runs before the window's own handler (accelerators,
-  // mnemonics, focus moves), so a key meant for the page never reaches them.
-  programHandlers_[0] =
-      g_signal_connect(program_, "key-press-event", G_CALLBACK(onProgramKey), this);
-  programHandlers_[1] =
-      g_signal_connect(program_, "key-release-event", G_CALLBACK(onProgramKey), this);
-  // A key the page did not use comes back through GTK's main loop to the view's toplevel. The view
-  // waits for that echo and lets it pass without sending it to the page again; were it never to
-  // arrive, the view would take the next real key for it and drop that key. So the toplevel hands
-  // it to its focus widget, as GtkWindow does, but stops it there: GTK would otherwise move the
-  // focus out of the view (Tab) or run accelerators.
-  g_signal_connect(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this);
-  g_signal_connect(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this);
+    : program_(program),
+      offscreen_(offscreen),
+      view_(view),
+      // Connected, not connected-after: this runs before the window's own handler (accelerators,
+      // mnemonics, focus moves), so a key meant for the page never reaches them.
+      programPress_(program_, "key-press-event", G_CALLBACK(onProgramKey), this),
+      programRelease_(program_, "key-release-event", G_CALLBACK(onProgramKey), this),
+      // A key the page did not use comes back through GTK's main loop to the view's toplevel. The
+      // view waits for that echo and lets it pass without sending it to the page again; were it
+      // never to arrive, the view would take the next real key for it and drop that key. So the
+      // toplevel hands it to its focus widget, as GtkWindow does, but stops it there: GTK would
+      // otherwise move the focus out of the view (Tab) or run accelerators.
+      offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
+      offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
   // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
   // server, for a window that has no X window: GDK casts the off-screen window to an X11 one (two
   // "invalid cast" warnings) and sends a request that fails. The off-screen window has no mnemonics
   // (its keys never reach GtkWindow's own handler, see above), so it needs no mnemonic modifier.
   gtk_window_set_mnemonic_modifier(GTK_WINDOW(offscreen_), static_cast<GdkModifierType>(0));
-}
-
-KeyboardInput::~KeyboardInput() {
-  for (gulong id : programHandlers_) g_signal_handler_disconnect(program_, id);
 }
 
 gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer data) {

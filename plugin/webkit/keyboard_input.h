@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "plugin/glib/handles.h"
+
 namespace quill::plugin::webkit {
 
 // While the program says the view has the focus, takes the program window's key events before the
@@ -13,7 +15,6 @@ class KeyboardInput {
   KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view);
   KeyboardInput(const KeyboardInput&) = delete;
   KeyboardInput& operator=(const KeyboardInput&) = delete;
-  ~KeyboardInput();
 
   void setFocused(bool focused);
   bool focused() const { return focused_; }
@@ -27,8 +28,8 @@ class KeyboardInput {
   GtkWindow* program_;
   GtkWidget* offscreen_;
   GtkWidget* view_;
-  gulong programHandlers_[2] = {0, 0};
   bool focused_ = false;
+  glib::SignalConnection programPress_, programRelease_, offscreenPress_, offscreenRelease_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -6,11 +6,9 @@ namespace quill::plugin::webkit {
 
 OffscreenFrames::OffscreenFrames(GtkOffscreenWindow* window,
                                  std::shared_ptr<texture::TextureSource> source)
-    : window_(window), source_(std::move(source)) {
-  handler_ = g_signal_connect(window_, "damage-event", G_CALLBACK(onDamage), this);
-}
-
-OffscreenFrames::~OffscreenFrames() { g_signal_handler_disconnect(window_, handler_); }
+    : window_(window),
+      source_(std::move(source)),
+      damaged_(window_, "damage-event", G_CALLBACK(onDamage), this) {}
 
 gboolean OffscreenFrames::onDamage(GtkWidget*, GdkEventExpose* event, gpointer self) {
   static_cast<OffscreenFrames*>(self)->deliver(event->area);

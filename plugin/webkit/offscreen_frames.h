@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/texture/texture_registry.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -19,7 +20,6 @@ class OffscreenFrames {
   OffscreenFrames(GtkOffscreenWindow* window, std::shared_ptr<texture::TextureSource> source);
   OffscreenFrames(const OffscreenFrames&) = delete;
   OffscreenFrames& operator=(const OffscreenFrames&) = delete;
-  ~OffscreenFrames();
 
  private:
   static gboolean onDamage(GtkWidget* widget, GdkEventExpose* event, gpointer self);
@@ -31,7 +31,7 @@ class OffscreenFrames {
   // The surface the current frame shows; the frame holds a reference, so it stays unique.
   cairo_surface_t* shown_ = nullptr;
   int copyWidth_ = 0, copyHeight_ = 0;
-  gulong handler_ = 0;
+  glib::SignalConnection damaged_;
 };
 
 }  // namespace quill::plugin::webkit

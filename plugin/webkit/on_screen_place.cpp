@@ -1,6 +1,6 @@
 #include "plugin/webkit/on_screen_place.h"
 
-#include "plugin/browser_ui/placement.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
 namespace quill::plugin::webkit {
 
@@ -10,29 +10,25 @@ OnScreenPlace::OnScreenPlace(GtkWidget* offscreen, GtkWidget* view, GtkWindow* p
   if (gtk_widget_get_realized(GTK_WIDGET(program_)))
     embed();
   else
-    realizeHandler_ = g_signal_connect(program_, "realize", G_CALLBACK(onProgramRealize), this);
+    programRealized_ = {program_, "realize", G_CALLBACK(onProgramRealize), this};
 }
 
 OnScreenPlace::~OnScreenPlace() {
-  if (realizeHandler_) g_signal_handler_disconnect(program_, realizeHandler_);
-  if (GdkWindow* window = gtk_widget_get_window(offscreen_)) {
-    g_signal_handlers_disconnect_by_data(window, this);
-    gdk_offscreen_window_set_embedder(window, nullptr);
-  }
+  if (embedded_) gdk_offscreen_window_set_embedder(embedded_.get(), nullptr);
 }
 
 void OnScreenPlace::onProgramRealize(GtkWidget*, gpointer data) {
   auto* self = static_cast<OnScreenPlace*>(data);
-  g_signal_handler_disconnect(self->program_, self->realizeHandler_);
-  self->realizeHandler_ = 0;
+  self->programRealized_ = {};
   self->embed();
 }
 
 void OnScreenPlace::embed() {
   GdkWindow* window = gtk_widget_get_window(offscreen_);
   if (!window) return;
-  g_signal_connect(window, "to-embedder", G_CALLBACK(toProgram), this);
-  g_signal_connect(window, "from-embedder", G_CALLBACK(fromProgram), this);
+  embedded_ = glib::retain(window);
+  toProgram_ = {window, "to-embedder", G_CALLBACK(toProgram), this};
+  fromProgram_ = {window, "from-embedder", G_CALLBACK(fromProgram), this};
   gdk_offscreen_window_set_embedder(window, gtk_widget_get_window(GTK_WIDGET(program_)));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "plugin/glib/handles.h"
+
 namespace quill::plugin::webkit {
 
 // Tells GDK that the off-screen window is shown on the program's window, where the program draws
@@ -23,7 +25,9 @@ class OnScreenPlace {
   GtkWidget* offscreen_;
   GtkWidget* view_;
   GtkWindow* program_;
-  gulong realizeHandler_ = 0;
+  glib::SignalConnection programRealized_;
+  glib::GObjectPtr<GdkWindow> embedded_;  // the off-screen window's, once it is embedded
+  glib::SignalConnection toProgram_, fromProgram_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -2,21 +2,31 @@
 
 #include <glib/gstdio.h>
 
-namespace quill::plugin::webkit {
+#include "plugin/glib/handles.h"
 
-GObjectPtr<WebKitWebContext> createProfileContext() {
-  GCharPtr dataDir(g_build_filename(g_get_user_data_dir(), "quill", nullptr));
-  GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), "quill", nullptr));
+namespace quill::plugin::webkit {
+namespace {
+
+WebKitWebContext* createContext() {
+  glib::GCharPtr dataDir(g_build_filename(g_get_user_data_dir(), "quill", nullptr));
+  glib::GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), "quill", nullptr));
   g_mkdir_with_parents(dataDir.get(), 0700);
-  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+  glib::GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  GObjectPtr<WebKitWebContext> context(
+  glib::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
-  GCharPtr cookieFile(g_build_filename(dataDir.get(), "cookies.sqlite", nullptr));
+  glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return context.release();
+}
+
+}  // namespace
+
+WebKitWebContext* profileContext() {
+  static WebKitWebContext* const context = createContext();
   return context;
 }
 

@@ -42,17 +42,18 @@ constexpr const char* kShim = R"js((names => {
 
 ScriptChannels::ScriptChannels(WebKitWebView* view, WebKitUserContentManager* content,
                                Posted posted)
-    : view_(view), content_(content), posted_(std::move(posted)), replies_(jsc_context_new()) {
-  g_signal_connect(content_,
-                   (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                   G_CALLBACK(onMessage), this);
+    : view_(view),
+      content_(content),
+      posted_(std::move(posted)),
+      replies_(jsc_context_new()),
+      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
+                G_CALLBACK(onMessage), this) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          nullptr);
 }
 
 ScriptChannels::~ScriptChannels() {
   forgetPending();
-  g_signal_handlers_disconnect_by_data(content_, this);
   if (script_) webkit_user_script_unref(script_);
 }
 
@@ -83,7 +84,7 @@ gboolean ScriptChannels::onMessage(WebKitUserContentManager*, JSCValue* value,
 }
 
 void ScriptChannels::received(JSCValue* value, WebKitScriptMessageReply* reply) {
-  GCharPtr json(jsc_value_to_json(value, 0));
+  glib::GCharPtr json(jsc_value_to_json(value, 0));
   auto post = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
   auto text = [&](const char* key) -> const std::string* {
     if (!post.is_object() || !post.contains(key) || !post[key].is_string()) return nullptr;
@@ -109,7 +110,7 @@ void ScriptChannels::answer(bool error, const std::string& result, const std::st
   const auto it = pending_.find(callbackId);
   if (it == pending_.end() || it->second.frameId != frameId) return;
   const auto json = nlohmann::json{{"error", error}, {"result", result}}.dump();
-  GObjectPtr<JSCValue> value(jsc_value_new_from_json(replies_.get(), json.c_str()));
+  glib::GObjectPtr<JSCValue> value(jsc_value_new_from_json(replies_.get(), json.c_str()));
   webkit_script_message_reply_return_value(it->second.reply, value.get());
   webkit_script_message_reply_unref(it->second.reply);
   pending_.erase(it);

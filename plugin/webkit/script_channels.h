@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/browser.h"
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -48,7 +48,8 @@ class ScriptChannels {
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
   Posted posted_;
-  GObjectPtr<JSCContext> replies_;
+  glib::GObjectPtr<JSCContext> replies_;
+  glib::SignalConnection received_;
   std::vector<std::string> names_;  // in the order they came
   WebKitUserScript* script_ = nullptr;
   std::uint64_t nextCallbackId_ = 1;

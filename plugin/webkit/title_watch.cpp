@@ -1,6 +1,6 @@
 #include "plugin/webkit/title_watch.h"
 
-#include "plugin/webkit/gobject_ptr.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -27,10 +27,10 @@ constexpr const char* kWatch = R"js((() => {
 }  // namespace
 
 TitleWatch::TitleWatch(WebKitUserContentManager* content, Changed changed)
-    : content_(content), changed_(std::move(changed)) {
-  g_signal_connect(content_,
-                   (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                   G_CALLBACK(onMessage), this);
+    : content_(content),
+      changed_(std::move(changed)),
+      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
+                G_CALLBACK(onMessage), this) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          kWorld);
   script_ = webkit_user_script_new_for_world(kWatch, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -40,7 +40,6 @@ TitleWatch::TitleWatch(WebKitUserContentManager* content, Changed changed)
 }
 
 TitleWatch::~TitleWatch() {
-  g_signal_handlers_disconnect_by_data(content_, this);
   webkit_user_content_manager_remove_script(content_, script_);
   webkit_user_script_unref(script_);
 }
@@ -49,7 +48,7 @@ gboolean TitleWatch::onMessage(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply*, gpointer self) {
   // Anything but a string is none of ours.
   if (!jsc_value_is_string(value)) return TRUE;
-  GCharPtr title(jsc_value_to_string(value));
+  glib::GCharPtr title(jsc_value_to_string(value));
   static_cast<TitleWatch*>(self)->changed_(title.get());
   return TRUE;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "plugin/glib/handles.h"
+
 namespace quill::plugin::webkit {
 
 // The engine reads an element's title only when the pointer moves, so a page that changes the title
@@ -25,6 +27,7 @@ class TitleWatch {
 
   WebKitUserContentManager* content_;
   Changed changed_;
+  glib::SignalConnection received_;
   WebKitUserScript* script_;
 };
 

@@ -29,21 +29,20 @@ void findLabel(GtkWidget* widget, gpointer out) {
 }  // namespace
 
 TooltipWatch::TooltipWatch(GtkWidget* view, Changed changed)
-    : view_(view), changed_(std::move(changed)) {
+    : view_(view),
+      changed_(std::move(changed)),
+      hasTooltip_(view_, "notify::has-tooltip", G_CALLBACK(onHasTooltip), this),
+      mouseTarget_(view_, "mouse-target-changed", G_CALLBACK(onMouseTarget), this) {
   // The tooltip's window is not reachable through its API: it is the toplevel that appears when
   // the tooltip is made.
   const auto before = toplevels();
-  tooltip_ = GTK_TOOLTIP(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
+  tooltip_.reset(GTK_TOOLTIP(g_object_new(GTK_TYPE_TOOLTIP, nullptr)));
   for (GtkWidget* w : toplevels())
     if (std::find(before.begin(), before.end(), w) == before.end()) tooltipWindow_ = w;
-  g_signal_connect(view_, "notify::has-tooltip", G_CALLBACK(onHasTooltip), this);
-  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(onMouseTarget), this);
 }
 
 TooltipWatch::~TooltipWatch() {
   if (idle_) g_source_remove(idle_);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(tooltip_);
 }
 
 void TooltipWatch::onHasTooltip(GObject*, GParamSpec*, gpointer self) {
@@ -69,7 +68,7 @@ void TooltipWatch::checkSoon() {
 std::string TooltipWatch::queryText() {
   if (!gtk_widget_get_has_tooltip(view_) || !tooltipWindow_) return {};
   gboolean shown = FALSE;
-  g_signal_emit_by_name(view_, "query-tooltip", 0, 0, FALSE, tooltip_, &shown);
+  g_signal_emit_by_name(view_, "query-tooltip", 0, 0, FALSE, tooltip_.get(), &shown);
   if (!shown) return {};
   GtkLabel* label = nullptr;
   findLabel(tooltipWindow_, &label);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "plugin/glib/handles.h"
+
 namespace quill::plugin::webkit {
 
 // Reports the view's tooltip text when it changes ("" when it goes). The engine keeps the text to
@@ -32,10 +34,11 @@ class TooltipWatch {
 
   GtkWidget* view_;
   Changed changed_;
-  GtkTooltip* tooltip_ = nullptr;
+  glib::GObjectPtr<GtkTooltip> tooltip_;
   GtkWidget* tooltipWindow_ = nullptr;
   std::string shown_;
   guint idle_ = 0;
+  glib::SignalConnection hasTooltip_, mouseTarget_;
 };
 
 }  // namespace quill::plugin::webkit

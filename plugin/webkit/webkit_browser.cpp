@@ -7,12 +7,13 @@
 #include "platform/channel/errors.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/browser_ui/browser_ui.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/async_callback.h"
+#include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/console_hook.h"
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
 #include "plugin/webkit/cursor_watch.h"
-#include "plugin/webkit/gobject_ptr.h"
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
 #include "plugin/webkit/offscreen_frames.h"
@@ -38,7 +39,7 @@ std::string describe(const GError* error) { return error ? error->message : "unk
 bool isLoadableUri(const std::string& uri) {
   GError* error = nullptr;
   GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, &error);
-  GErrorPtr owned(error);
+  glib::GErrorPtr owned(error);
   if (!parsed) return false;
   const std::string scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
@@ -53,52 +54,69 @@ bool isLoadableUri(const std::string& uri) {
   return ok;
 }
 
+// GTK holds a toplevel until it is destroyed; the browser's own reference keeps it until then.
+struct ToplevelDestroy {
+  void operator()(GtkWidget* window) const {
+    gtk_widget_destroy(window);
+    g_object_unref(window);
+  }
+};
+using ToplevelPtr = std::unique_ptr<GtkWidget, ToplevelDestroy>;
+
 class WebKitBrowser final : public Browser {
  public:
   WebKitBrowser(const PluginRegistrar& registrar, PageEvents events)
       : events_(std::move(events)),
-        context_(createProfileContext()),
+        textures_(registrar.textures),
+        context_(profileContext()),
         content_(webkit_user_content_manager_new()),
-        window_(gtk_offscreen_window_new()),
+        window_(GTK_WIDGET(g_object_ref(gtk_offscreen_window_new()))),
         view_(createView()),
         source_(std::make_shared<texture::TextureSource>()),
-        textureId_(registrar.textures.registerTexture(source_)),
-        frames_(GTK_OFFSCREEN_WINDOW(window_), source_),
-        pointer_(GTK_WIDGET(view_)),
-        keys_(registrar.window.gobj(), window_, GTK_WIDGET(view_)),
-        tooltip_(GTK_WIDGET(view_), [this](const std::string& t) { events_.tooltipChanged(t); }),
+        textureId_(textures_.registerTexture(source_)),
+        frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),
+        pointer_(viewWidget()),
+        keys_(registrar.window.gobj(), window_.get(), viewWidget()),
+        tooltip_(viewWidget(), [this](const std::string& t) { events_.tooltipChanged(t); }),
         titles_(content_.get(), [this](const std::string& title) { tooltip_.report(title); }),
-        cursor_(GTK_WIDGET(view_),
-                [this](protocol::CursorType type) { events_.cursorChanged(type); }),
+        cursor_(viewWidget(), [this](protocol::CursorType type) { events_.cursorChanged(type); }),
         console_(content_.get(), [this](const ConsoleMessage& m) { events_.consoleMessage(m); }),
-        channels_(view_, content_.get(),
+        channels_(view_.get(), content_.get(),
                   [this](const ChannelPost& post) { events_.channelMessage(post); }),
-        cookies_(webkit_web_context_get_cookie_manager(context_.get())),
-        crashRecovery_(view_) {
-    g_signal_connect(view_, "notify::uri", G_CALLBACK(onUri), this);
-    g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
-    g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
-    g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
-    g_signal_connect(webkit_web_view_get_inspector(view_), "attach", G_CALLBACK(onInspectorAttach),
+        cookies_(webkit_web_context_get_cookie_manager(context_)),
+        crashRecovery_(view_.get()) {
+    WebKitWebView* view = view_.get();
+    viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
+    viewSignals_.emplace_back(view, "notify::title", G_CALLBACK(onTitle), this);
+    viewSignals_.emplace_back(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    viewSignals_.emplace_back(view, "load-failed", G_CALLBACK(onLoadFailed), this);
+    viewSignals_.emplace_back(view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
+    g_signal_connect(webkit_web_view_get_inspector(view), "attach", G_CALLBACK(onInspectorAttach),
                      nullptr);
-    installBrowserUi(view_, registrar.window.gobj());
-    gtk_widget_set_size_request(GTK_WIDGET(view_), kInitialWidth, kInitialHeight);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    gtk_widget_show_all(window_);
-    place_ = std::make_unique<OnScreenPlace>(window_, GTK_WIDGET(view_), registrar.window.gobj());
+    installBrowserUi(view, registrar.window.gobj());
+    gtk_widget_set_size_request(viewWidget(), kInitialWidth, kInitialHeight);
+    gtk_container_add(GTK_CONTAINER(window_.get()), viewWidget());
+    gtk_widget_show_all(window_.get());
+    place_ = std::make_unique<OnScreenPlace>(window_.get(), viewWidget(), registrar.window.gobj());
   }
 
+  // After this the members go in reverse order: the browser's own handlers and the parts first,
+  // each taking its handlers off the view and the window, then the view and the window.
   ~WebKitBrowser() override {
-    place_.reset();
-    g_signal_handlers_disconnect_by_data(view_, this);
-    gtk_widget_destroy(window_);
+    textures_.unregisterTexture(textureId_);
+    settleLoads(std::make_exception_ptr(
+        channel::PlatformException("load-failed", "The view was closed before the load started")));
+    // The engine never answers a script of a view that closes before its page ran it.
+    for (auto& script : pendingScripts_)
+      if (!script.isCompleted())
+        script.completeError(std::make_exception_ptr(channel::PlatformException(
+            "script-error", "The view was closed before the script ran")));
   }
 
   std::int64_t textureId() const override { return textureId_; }
 
   void setSize(double ratio, double width, double height) override {
-    const int scale = gtk_widget_get_scale_factor(window_);
+    const int scale = gtk_widget_get_scale_factor(window_.get());
     if (ratio != scale && ratio != reportedRatio_) {
       reportedRatio_ = ratio;
       log::debug("The view renders at the display's scale " + std::to_string(scale) +
@@ -107,8 +125,8 @@ class WebKitBrowser final : public Browser {
     // Rounded up, so the texture covers the whole surface.
     const int w = std::max(1, static_cast<int>(std::ceil(width)));
     const int h = std::max(1, static_cast<int>(std::ceil(height)));
-    gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
-    gtk_window_resize(GTK_WINDOW(window_), w, h);
+    gtk_widget_set_size_request(viewWidget(), w, h);
+    gtk_window_resize(GTK_WINDOW(window_.get()), w, h);
   }
 
   async::Future<void> loadUrl(const std::string& url) override {
@@ -117,15 +135,17 @@ class WebKitBrowser final : public Browser {
           std::make_exception_ptr(channel::PlatformException("bad-url", "Malformed URL: " + url)));
     async::Completer<void> started;
     pendingLoads_.push_back(started);
-    webkit_web_view_load_uri(view_, url.c_str());
+    webkit_web_view_load_uri(view_.get(), url.c_str());
     return started.future();
   }
 
-  void reload() override { webkit_web_view_reload(view_); }
-  void goBack() override { webkit_web_view_go_back(view_); }
-  void goForward() override { webkit_web_view_go_forward(view_); }
+  void reload() override { webkit_web_view_reload(view_.get()); }
+  void goBack() override { webkit_web_view_go_back(view_.get()); }
+  void goForward() override { webkit_web_view_go_forward(view_.get()); }
 
-  void openDevTools() override { webkit_web_inspector_show(webkit_web_view_get_inspector(view_)); }
+  void openDevTools() override {
+    webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
+  }
 
   // The script's own completion value is dropped: the engine cannot pass on every kind (a promise,
   // for one), and nobody reads it.
@@ -136,13 +156,16 @@ class WebKitBrowser final : public Browser {
 
   async::Future<channel::Value> evaluate(const std::string& script) override {
     async::Completer<channel::Value> done;
+    std::erase_if(pendingScripts_, [](const auto& script) { return script.isCompleted(); });
+    pendingScripts_.push_back(done);
     webkit_web_view_evaluate_javascript(
-        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         asyncDone, asyncSlot([done](GObject* view, GAsyncResult* result) mutable {
+          if (done.isCompleted()) return;  // its view closed first
           GError* error = nullptr;
-          GObjectPtr<JSCValue> value(
+          glib::GObjectPtr<JSCValue> value(
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
-          GErrorPtr owned(error);
+          glib::GErrorPtr owned(error);
           if (!value) {
             done.completeError(std::make_exception_ptr(
                 channel::PlatformException("script-error", describe(owned.get()))));
@@ -194,14 +217,16 @@ class WebKitBrowser final : public Browser {
   async::Future<channel::Value> allCookies() override { return cookies_.all(); }
 
  private:
-  WebKitWebView* createView() {
-    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  GtkWidget* viewWidget() const { return GTK_WIDGET(view_.get()); }
+
+  glib::GObjectPtr<WebKitWebView> createView() {
+    glib::GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
-                                        "user-content-manager", content_.get(), "settings",
-                                        settings.get(), nullptr));
+    return glib::GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                     content_.get(), "settings", settings.get(), nullptr))));
   }
 
   void settleLoads(const std::exception_ptr& error) {
@@ -217,13 +242,13 @@ class WebKitBrowser final : public Browser {
 
   static void onUri(GObject*, GParamSpec*, gpointer self) {
     auto* b = static_cast<WebKitBrowser*>(self);
-    const char* uri = webkit_web_view_get_uri(b->view_);
+    const char* uri = webkit_web_view_get_uri(b->view_.get());
     b->events_.urlChanged(uri ? uri : "");
   }
 
   static void onTitle(GObject*, GParamSpec*, gpointer self) {
     auto* b = static_cast<WebKitBrowser*>(self);
-    const char* title = webkit_web_view_get_title(b->view_);
+    const char* title = webkit_web_view_get_title(b->view_.get());
     b->events_.titleChanged(title ? title : "");
   }
 
@@ -261,10 +286,12 @@ class WebKitBrowser final : public Browser {
   static gboolean onInspectorAttach(WebKitWebInspector*, gpointer) { return TRUE; }
 
   PageEvents events_;
-  GObjectPtr<WebKitWebContext> context_;
-  GObjectPtr<WebKitUserContentManager> content_;
-  GtkWidget* window_;  // owned by GTK as a toplevel; destroyed with the browser
-  WebKitWebView* view_;
+  texture::TextureRegistry& textures_;
+  WebKitWebContext* context_;  // the profile's, shared
+  glib::GObjectPtr<WebKitUserContentManager> content_;
+  // Declared before every part that connects to them, so they outlive the parts.
+  ToplevelPtr window_;
+  glib::GObjectPtr<WebKitWebView> view_;
   std::shared_ptr<texture::TextureSource> source_;
   std::int64_t textureId_;
   OffscreenFrames frames_;
@@ -279,7 +306,9 @@ class WebKitBrowser final : public Browser {
   Cookies cookies_;
   CrashRecovery crashRecovery_;
   std::vector<async::Completer<void>> pendingLoads_;
+  std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;
+  std::vector<glib::SignalConnection> viewSignals_;
 };
 
 }  // namespace

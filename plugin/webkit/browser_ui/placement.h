@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 
 // The view is shown scaled to the window's content widget: its point (px, py) is at
 // (x + px * scaleX, y + py * scaleY) of `parent`'s GdkWindow.
@@ -16,4 +16,4 @@ ViewOnParent viewOnParent(GtkWidget* view, GtkWindow* parent);
 // `inView` (the view's logical pixels) in the coordinates of `parent`'s GdkWindow.
 GdkRectangle toParent(GtkWidget* view, GtkWindow* parent, GdkRectangle inView);
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -2,19 +2,18 @@
 #include <memory>
 #include <string>
 
-#include "plugin/browser_ui/gobject_ptr.h"
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 struct PendingLogin {
-  GObjectPtr<WebKitAuthenticationRequest> request;
+  glib::GObjectPtr<WebKitAuthenticationRequest> request;
   GtkWidget* dialog = nullptr;
   GtkWidget* user = nullptr;
   GtkWidget* password = nullptr;
-
-  ~PendingLogin() { g_signal_handlers_disconnect_by_data(request.get(), this); }
+  glib::SignalConnection requestCancelled;
 };
 
 void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
@@ -79,7 +78,8 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   gtk_label_set_xalign(GTK_LABEL(intro), 0);
   gtk_grid_attach(GTK_GRID(grid), intro, 0, 0, 2, 1);
 
-  auto* pending = keepWith(dialog, std::make_unique<PendingLogin>(retain(request), dialog));
+  auto* pending =
+      glib::keepWith(dialog, std::make_unique<PendingLogin>(glib::retain(request), dialog));
   pending->user = labelledEntry(GTK_GRID(grid), 1, "_User name");
   pending->password = labelledEntry(GTK_GRID(grid), 2, "_Password");
   gtk_entry_set_visibility(GTK_ENTRY(pending->password), FALSE);
@@ -91,7 +91,7 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   }
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
 
-  g_signal_connect(request, "cancelled", G_CALLBACK(onRequestCancelled), pending);
+  pending->requestCancelled = {request, "cancelled", G_CALLBACK(onRequestCancelled), pending};
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
   gtk_widget_show_all(dialog);
   return TRUE;
@@ -103,4 +103,4 @@ void installHttpAuth(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "authenticate", G_CALLBACK(onAuthenticate), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

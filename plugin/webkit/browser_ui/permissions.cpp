@@ -1,8 +1,8 @@
 // Permission requests (location, notifications, camera, ...): all denied, and said so.
 #include "platform/log/log.h"
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 const char* kindOf(WebKitPermissionRequest* request) {
@@ -44,4 +44,4 @@ void installPermissions(WebKitWebView* view) {
   g_signal_connect(view, "query-permission-state", G_CALLBACK(onQueryPermissionState), nullptr);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

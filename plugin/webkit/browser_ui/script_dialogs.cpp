@@ -1,10 +1,10 @@
 // alert, confirm, prompt and the leave-page question: dialogs modal to the program's window.
 #include <memory>
 
-#include "plugin/browser_ui/gobject_ptr.h"
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 struct ScriptDialogUnref {
@@ -69,9 +69,9 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-  auto* pending = keepWith(dialog, std::make_unique<PendingScriptDialog>(PendingScriptDialog{
-                                       std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(
-                                           webkit_script_dialog_ref(request))}));
+  auto* pending = glib::keepWith(dialog, std::make_unique<PendingScriptDialog>(PendingScriptDialog{
+                                             std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(
+                                                 webkit_script_dialog_ref(request))}));
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(pending->entry),
@@ -91,4 +91,4 @@ void installScriptDialogs(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

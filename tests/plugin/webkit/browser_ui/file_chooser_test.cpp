@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "tests/plugin/browser_ui/harness.h"
+#include "tests/plugin/webkit/browser_ui/harness.h"
 
 namespace quill::plugin::testing {
 namespace {

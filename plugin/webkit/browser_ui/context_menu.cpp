@@ -1,16 +1,16 @@
 // The context menu: cut, copy, paste, select all and inspect, shown over the program's window.
 #include <memory>
 
-#include "plugin/browser_ui/gobject_ptr.h"
-#include "plugin/browser_ui/handlers.h"
-#include "plugin/browser_ui/placement.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // What the open menu acts on; it lives as long as the menu.
 struct ContextPopup {
-  GObjectPtr<WebKitWebView> view;
+  glib::GObjectPtr<WebKitWebView> view;
 };
 
 void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
@@ -62,7 +62,7 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent* event,
   if (window == nullptr) return TRUE;  // nowhere to show it yet
 
   GtkWidget* menu = gtk_menu_new();
-  auto* popup = keepWith(menu, std::make_unique<ContextPopup>(retain(view)));
+  auto* popup = glib::keepWith(menu, std::make_unique<ContextPopup>(glib::retain(view)));
   // As in a browser, cut and copy act on a selection under the pointer, cut and paste on an
   // editable field.
   bool selection = webkit_hit_test_result_context_is_selection(hit);
@@ -94,4 +94,4 @@ void installContextMenu(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

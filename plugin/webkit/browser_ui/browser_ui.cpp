@@ -1,8 +1,8 @@
-#include "plugin/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/browser_ui.h"
 
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin {
+namespace quill::plugin::webkit {
 
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   using namespace browser_ui;
@@ -16,4 +16,4 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installPermissions(view);
 }
 
-}  // namespace quill::plugin
+}  // namespace quill::plugin::webkit

@@ -2,14 +2,14 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/browser_ui/gobject_ptr.h"
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 struct PendingFileChoice {
-  GObjectPtr<WebKitFileChooserRequest> request;
+  glib::GObjectPtr<WebKitFileChooserRequest> request;
 };
 
 void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
@@ -46,8 +46,8 @@ gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpo
     gtk_file_chooser_add_filter(chooser, accepted);
     gtk_file_chooser_set_filter(chooser, accepted);
   }
-  auto* pending =
-      keepWith(dialog, std::make_unique<PendingFileChoice>(PendingFileChoice{retain(request)}));
+  auto* pending = glib::keepWith(
+      dialog, std::make_unique<PendingFileChoice>(PendingFileChoice{glib::retain(request)}));
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
   gtk_widget_show_all(dialog);
   return TRUE;
@@ -59,4 +59,4 @@ void installFileChooser(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -1,10 +1,10 @@
 // Maps rectangles of the off-screen view onto the program's window.
-#include "plugin/browser_ui/placement.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 
 ViewOnParent viewOnParent(GtkWidget* view, GtkWindow* parent) {
   GtkWidget* content = gtk_bin_get_child(GTK_BIN(parent));
@@ -25,4 +25,4 @@ GdkRectangle toParent(GtkWidget* view, GtkWindow* parent, GdkRectangle inView) {
                       std::max(1, int(std::lround(inView.height * m.scaleY)))};
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tests/plugin/browser_ui/harness.h"
+#include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/log_capture.h"
 
 namespace quill::plugin::testing {

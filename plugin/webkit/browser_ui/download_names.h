@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 
 // The user's download folder (XDG), or ~/Downloads when none is set.
 std::string downloadFolder();
@@ -21,4 +21,4 @@ std::string freePath(const std::string& folder, const std::string& name,
 // Whether anything, a dangling link included, is at `path`.
 bool pathTaken(const std::string& path);
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -24,11 +24,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-namespace quill::plugin {
+namespace quill::plugin::webkit {
 
 // Connects `view`'s pop-up, dialog, download, new-window and permission signals once. `view` lives
 // in an off-screen window, so everything it would show appears over `parent`, transient for it.
 // `parent` must outlive `view`.
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent);
 
-}  // namespace quill::plugin
+}  // namespace quill::plugin::webkit

@@ -1,20 +1,19 @@
 // <select> pop-ups: a menu over the program's window at the element's rectangle.
 #include <memory>
 
-#include "plugin/browser_ui/gobject_ptr.h"
-#include "plugin/browser_ui/handlers.h"
-#include "plugin/browser_ui/placement.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/placement.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // One open pop-up; it lives as long as its GtkMenu.
 struct OptionPopup {
-  GObjectPtr<WebKitOptionMenu> options;
+  glib::GObjectPtr<WebKitOptionMenu> options;
   GtkWidget* menu = nullptr;
   bool closed = false;
-
-  ~OptionPopup() { g_signal_handlers_disconnect_by_data(options.get(), this); }
+  glib::SignalConnection optionsClosed;
 };
 
 void onItemActivate(GtkMenuItem* item, gpointer popupData) {
@@ -25,8 +24,7 @@ void onItemActivate(GtkMenuItem* item, gpointer popupData) {
 
 gboolean closeAfterActivation(gpointer menuData) {
   GtkWidget* menu = static_cast<GtkWidget*>(menuData);
-  auto* popup =
-      static_cast<OptionPopup*>(g_object_get_data(G_OBJECT(menu), "quill-browser-ui-state"));
+  auto* popup = glib::keptWith<OptionPopup>(menu);
   if (popup != nullptr && !popup->closed) {
     webkit_option_menu_close(popup->options.get());
     // After an item was activated the engine has let go of the menu and does not answer.
@@ -100,7 +98,7 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
   if (window == nullptr) return FALSE;  // nowhere to show it yet
   GtkWidget* menu = gtk_menu_new();
-  auto* popup = keepWith(menu, std::make_unique<OptionPopup>(retain(options), menu));
+  auto* popup = glib::keepWith(menu, std::make_unique<OptionPopup>(glib::retain(options), menu));
   GtkWidget* chosen = nullptr;
   for (guint i = 0; i < webkit_option_menu_get_n_items(options); ++i) {
     WebKitOptionMenuItem* option = webkit_option_menu_get_item(options, i);
@@ -108,7 +106,7 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
     if (webkit_option_menu_item_is_selected(option)) chosen = item;
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }
-  g_signal_connect(options, "close", G_CALLBACK(onOptionsClose), popup);
+  popup->optionsClosed = {options, "close", G_CALLBACK(onOptionsClose), popup};
   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
   g_signal_connect(menu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
 
@@ -129,4 +127,4 @@ void installOptionMenu(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "show-option-menu", G_CALLBACK(onShowOptionMenu), parent);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -1,13 +1,13 @@
 // Download folder and file names: server-supplied names stay inside the folder and never replace
 // an existing file.
-#include "plugin/browser_ui/download_names.h"
+#include "plugin/webkit/browser_ui/download_names.h"
 
 #include <glib.h>
 
 #include <memory>
 #include <utility>
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 std::string inFolder(const std::string& folder, const std::string& name) {
@@ -60,4 +60,4 @@ bool pathTaken(const std::string& path) {
   return g_file_test(path.c_str(), GFileTest(G_FILE_TEST_EXISTS | G_FILE_TEST_IS_SYMLINK));
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

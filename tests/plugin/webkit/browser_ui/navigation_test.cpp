@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/plugin/browser_ui/harness.h"
+#include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/log_capture.h"
 
 namespace quill::plugin::testing {

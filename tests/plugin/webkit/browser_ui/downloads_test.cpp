@@ -7,16 +7,16 @@
 #include <set>
 #include <sstream>
 
-#include "plugin/browser_ui/download_names.h"
-#include "tests/plugin/browser_ui/harness.h"
+#include "plugin/webkit/browser_ui/download_names.h"
+#include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/log_capture.h"
 
 namespace quill::plugin::testing {
 namespace {
 
-using browser_ui::freePath;
-using browser_ui::pathTaken;
-using browser_ui::safeFileName;
+using webkit::browser_ui::freePath;
+using webkit::browser_ui::pathTaken;
+using webkit::browser_ui::safeFileName;
 
 std::string contents(const std::string& path) {
   std::ifstream in(path);

@@ -1,4 +1,4 @@
-#include "tests/plugin/browser_ui/harness.h"
+#include "tests/plugin/webkit/browser_ui/harness.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "plugin/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/browser_ui.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -59,7 +59,7 @@ World* makeWorld() {
   gtk_container_add(GTK_CONTAINER(w->offscreen), GTK_WIDGET(w->view));
   gtk_widget_show_all(w->offscreen);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
-  installBrowserUi(w->view, w->parent);
+  webkit::installBrowserUi(w->view, w->parent);
   return w;
 }
 

@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 
 void installOptionMenu(WebKitWebView* view, GtkWindow* parent);
 void installScriptDialogs(WebKitWebView* view, GtkWindow* parent);
@@ -15,4 +15,4 @@ void installNewWindow(WebKitWebView* view);
 void installDownloads(WebKitWebView* view);
 void installPermissions(WebKitWebView* view);
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

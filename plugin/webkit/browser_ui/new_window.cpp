@@ -3,9 +3,9 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // Only web addresses are followed. A javascript: or data: address asked for by a frame would
@@ -44,4 +44,4 @@ void installNewWindow(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

@@ -6,11 +6,11 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/browser_ui/download_names.h"
-#include "plugin/browser_ui/gobject_ptr.h"
-#include "plugin/browser_ui/handlers.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/download_names.h"
+#include "plugin/webkit/browser_ui/handlers.h"
 
-namespace quill::plugin::browser_ui {
+namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 // Paths chosen for downloads still running: WebKit creates the file only once data flows, so two
@@ -67,7 +67,7 @@ void onFinished(WebKitDownload*, gpointer stateData) {
 
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer viewData) {
   if (webkit_download_get_web_view(download) != viewData) return;
-  auto* state = keepWith(download, std::make_unique<DownloadInFlight>());
+  auto* state = glib::keepWith(download, std::make_unique<DownloadInFlight>());
   state->uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), state);
   g_signal_connect(download, "failed", G_CALLBACK(onFailed), state);
@@ -94,4 +94,4 @@ void installDownloads(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 }
 
-}  // namespace quill::plugin::browser_ui
+}  // namespace quill::plugin::webkit::browser_ui

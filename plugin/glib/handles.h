@@ -1,0 +1,94 @@
+// Ownership of what the plug-in holds from GLib: object references, errors, strings, state kept
+// with an object, and signal connections.
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace quill::plugin::glib {
+
+// An owning handle for one GObject reference.
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// A new reference to `object`.
+template <typename T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
+}
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GFree {
+  void operator()(gpointer p) const { g_free(p); }
+};
+using GCharPtr = std::unique_ptr<char, GFree>;
+
+// The text of a GLib-owned string, or "" for none; frees it.
+inline std::string takeString(char* text) {
+  GCharPtr owned(text);
+  return owned ? std::string(owned.get()) : std::string();
+}
+
+// The key of the state keepWith() hands to an object; an object keeps one such state.
+inline constexpr const char* kKeptStateKey = "quill-kept-state";
+
+// Hands `state` to `owner`: it is deleted when `owner` is finalized. Returns the state.
+template <typename T>
+T* keepWith(gpointer owner, std::unique_ptr<T> state) {
+  T* raw = state.release();
+  g_object_set_data_full(G_OBJECT(owner), kKeptStateKey, raw,
+                         [](gpointer p) { delete static_cast<T*>(p); });
+  return raw;
+}
+
+// The state keepWith() handed to `owner`, or nullptr if it has none.
+template <typename T>
+T* keptWith(gpointer owner) {
+  return static_cast<T*>(g_object_get_data(G_OBJECT(owner), kKeptStateKey));
+}
+
+// One signal handler, connected while this lives. The instance must outlive the connection; one
+// whose handlers GLib has already dropped (a disposed widget) is left alone.
+class SignalConnection {
+ public:
+  SignalConnection() = default;
+  SignalConnection(gpointer instance, const char* signal, GCallback handler, gpointer data)
+      : instance_(instance), id_(g_signal_connect(instance, signal, handler, data)) {}
+  SignalConnection(SignalConnection&& other) noexcept
+      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+  SignalConnection& operator=(SignalConnection&& other) noexcept {
+    if (this != &other) {
+      disconnect();
+      instance_ = std::exchange(other.instance_, nullptr);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  SignalConnection(const SignalConnection&) = delete;
+  SignalConnection& operator=(const SignalConnection&) = delete;
+  ~SignalConnection() { disconnect(); }
+
+ private:
+  void disconnect() {
+    if (id_ && g_signal_handler_is_connected(instance_, id_))
+      g_signal_handler_disconnect(instance_, id_);
+    instance_ = nullptr;
+    id_ = 0;
+  }
+
+  gpointer instance_ = nullptr;
+  gulong id_ = 0;
+};
+
+}  // namespace quill::plugin::glib
