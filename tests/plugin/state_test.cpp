@@ -15,6 +15,7 @@
 #include "tests/plugin/support/page_server.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace quill::test {
 namespace {
@@ -137,9 +138,8 @@ bool runThisProgram(const std::string& test, const std::string& home, const std:
 
 TEST(PluginProfile, CookiesAndLocalStorageSurviveARestart) {
   PageServer server;
-  gchar* home = g_dir_make_tmp("quill-profile-XXXXXX", nullptr);
-  const std::string profile = home;
-  g_free(home);
+  const quill::testing::TempFolder home("quill-profile");
+  const std::string& profile = home.path();
   ASSERT_TRUE(runThisProgram("Write", profile, server.url("a.html")));
   EXPECT_TRUE(runThisProgram("Read", profile, server.url("a.html")));
 }

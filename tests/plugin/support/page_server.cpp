@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -40,8 +41,10 @@ PageServer::PageServer(Scheme scheme) {
   std::vector<std::string> argv = {"python3", QUILL_TEST_SUPPORT "/serve.py", QUILL_TEST_PAGES};
   if (scheme == Scheme::HttpsSelfSigned) {
     gchar* dir = g_dir_make_tmp("quill-cert-XXXXXX", nullptr);
-    const std::string cert = std::string(dir) + "/cert.pem", key = std::string(dir) + "/key.pem";
+    if (dir == nullptr) throw std::runtime_error("Cannot make a folder for the certificate");
+    certificates_ = dir;
     g_free(dir);
+    const std::string cert = certificates_ + "/cert.pem", key = certificates_ + "/key.pem";
     run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
          "/CN=127.0.0.1", "-keyout", key, "-out", cert});
     argv.push_back(cert);
@@ -67,6 +70,10 @@ PageServer::PageServer(Scheme scheme) {
 }
 
 PageServer::~PageServer() {
+  if (!certificates_.empty()) {
+    std::error_code ignored;  // nothing to report once the tests are over
+    std::filesystem::remove_all(certificates_, ignored);
+  }
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);

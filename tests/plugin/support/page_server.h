@@ -20,6 +20,8 @@ class PageServer {
   std::string url(const std::string& page) const;
 
  private:
+  std::string
+      certificates_;  // the folder of the HTTPS key and certificate, removed with the server
   pid_t pid_ = -1;
   std::string base_;
 };

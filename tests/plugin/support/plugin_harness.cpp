@@ -4,11 +4,14 @@
 #include <gtkmm/main.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/protocol/quill_pane.h"
 #include "platform/registrar/plugin_registrar.h"
 #include "plugin/webview_plugin.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 
 namespace quill::test {
 namespace {
@@ -23,32 +26,23 @@ struct TestEnvironment {
   TestEnvironment() {
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     if (!g_getenv("QUILL_TEST_HOME")) {
-      gchar* home = g_dir_make_tmp("quill-plugin-test-XXXXXX", nullptr);
-      g_setenv("QUILL_TEST_HOME", home, TRUE);
-      g_free(home);
+      created_ = std::make_unique<quill::testing::TempFolder>("quill-plugin-test");
+      g_setenv("QUILL_TEST_HOME", created_->path().c_str(), TRUE);
     }
     const std::string home = g_getenv("QUILL_TEST_HOME");
     g_setenv("XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
     g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
   }
+  std::unique_ptr<quill::testing::TempFolder>
+      created_;  // the folders go with the run that made them
 } environment;
 
 }  // namespace
 
 void waitUntil(const std::function<bool()>& done, const std::string& what) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  // Wakes the loop now and then so that the deadline is seen even when nothing else happens; at a
-  // low priority, so that a slow check never starves GTK's redraws.
-  const guint wake = g_timeout_add_full(
-      G_PRIORITY_LOW, 20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      g_source_remove(wake);
-      throw std::runtime_error("Timed out after 20 s waiting for " + what);
-    }
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_source_remove(wake);
+  if (!quill::testing::waitFor(done, std::chrono::seconds(20)))
+    throw std::runtime_error("Timed out after 20 s waiting for " + what);
 }
 
 PluginHarness::GtkmmReady::GtkmmReady() { Gtk::Main::init_gtkmm_internals(); }

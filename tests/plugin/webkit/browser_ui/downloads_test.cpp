@@ -10,6 +10,7 @@
 #include "plugin/webkit/browser_ui/download_names.h"
 #include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -141,8 +142,8 @@ TEST(DownloadNames, ServerNamesAreCutToASafeFileName) {
 }
 
 TEST(DownloadNames, TakenNamesGetTheNextFreeNumber) {
-  char pattern[] = "/tmp/quill-names-XXXXXX";
-  const std::string folder = g_mkdtemp(pattern);
+  const quill::testing::TempFolder names("quill-names");
+  const std::string& folder = names.path();
   for (const char* taken : {"a.txt", "a (1).txt", "archive.tar.gz", "plain"})
     std::ofstream(folder + "/" + taken) << "x";
   // A dangling link is taken too: writing through it would create its target.
@@ -161,7 +162,6 @@ TEST(DownloadNames, TakenNamesGetTheNextFreeNumber) {
   // Names held by downloads still running count as taken.
   auto held = [&](const std::string& path) { return path == folder + "/new.txt" || onDisk(path); };
   EXPECT_EQ(freePath(folder, "new.txt", held), folder + "/new (1).txt");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "tests/support/wait.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -30,8 +31,6 @@ TestHome makeTestHome() {
 }
 
 const TestHome kHome = makeTestHome();
-
-gboolean wakeUp(gpointer) { return G_SOURCE_CONTINUE; }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
@@ -132,16 +131,8 @@ void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
 }
 
 bool waitUntil(const std::function<bool()>& done, double seconds) {
-  // The wake-up only lets the loop look at the clock and the condition; nothing waits on it.
-  guint tick = g_timeout_add(20, wakeUp, nullptr);
-  gint64 deadline = g_get_monotonic_time() + gint64(seconds * G_USEC_PER_SEC);
-  bool met = done();
-  while (!met && g_get_monotonic_time() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-    met = done();
-  }
-  g_source_remove(tick);
-  return met;
+  return quill::testing::waitFor(
+      done, std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)));
 }
 
 World& world() {
