@@ -16,6 +16,7 @@
 #include "plugin/webkit/cursor_watch.h"
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
+#include "plugin/webkit/links_out.h"
 #include "plugin/webkit/offscreen_frames.h"
 #include "plugin/webkit/on_screen_place.h"
 #include "plugin/webkit/pointer_input.h"
@@ -84,7 +85,8 @@ class WebKitBrowser final : public Browser {
         channels_(view_.get(), content_.get(),
                   [this](const ChannelPost& post) { events_.channelMessage(post); }),
         cookies_(webkit_web_context_get_cookie_manager(context_)),
-        crashRecovery_(view_.get()) {
+        crashRecovery_(view_.get()),
+        links_(view_.get(), registrar.window.gobj()) {
     WebKitWebView* view = view_.get();
     viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
     viewSignals_.emplace_back(view, "notify::title", G_CALLBACK(onTitle), this);
@@ -135,6 +137,7 @@ class WebKitBrowser final : public Browser {
           std::make_exception_ptr(channel::PlatformException("bad-url", "Malformed URL: " + url)));
     async::Completer<void> started;
     pendingLoads_.push_back(started);
+    links_.setService(url);
     webkit_web_view_load_uri(view_.get(), url.c_str());
     return started.future();
   }
@@ -305,6 +308,7 @@ class WebKitBrowser final : public Browser {
   ScriptChannels channels_;
   Cookies cookies_;
   CrashRecovery crashRecovery_;
+  LinksOut links_;
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;
