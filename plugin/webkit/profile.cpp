@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/spelling.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -16,6 +17,7 @@ WebKitWebContext* createContext() {
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   glib::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
+  browser_ui::enableSpellChecking(context.get());
   glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),

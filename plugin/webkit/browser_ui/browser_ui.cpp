@@ -14,6 +14,7 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installNewWindow(view);
   installDownloads(view);
   installPermissions(view);
+  installPrinting(view, parent);
 }
 
 }  // namespace quill::plugin::webkit

@@ -1,12 +1,14 @@
 // What a browser window does by itself and an off-screen view does not: pop-ups, dialogs, menus,
-// downloads, new windows and permission requests, shown over the program's window.
+// downloads, new windows, printing and permission requests, shown over the program's window.
 //
 // Implemented:
 //  [x] <select> pop-ups as menus at the element, from the current choice; a typed letter moves to
 //      the next item that starts with it
 //  [x] alert, confirm, prompt, leave-page question
-//  [x] context menu: cut, copy, paste, select all, inspect (the inspector opens on the page, not
-//      on the element under the pointer)
+//  [x] context menu: the checker's suggestions for a misspelt word, cut, copy, paste, select all,
+//      print, inspect (the inspector opens on the page, not on the element under the pointer)
+//  [x] spell checking in the user's languages, else French and English
+//  [x] printing: window.print() and the menu open GTK's print dialog
 //  [x] <input type=file>
 //  [x] HTTP and proxy authentication
 //  [x] new windows open in the same view (web addresses only)
@@ -17,7 +19,7 @@
 //      engine does not say so; choosing then does nothing)
 //  [ ] window.open() returns null, so a page that scripts its pop-up (a sign-in pop-up) fails
 //  [ ] link and image items in the context menu
-//  [ ] a colour picker for <input type=color>, and printing (WebKit's own show off-screen)
+//  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
 //  [ ] a way to follow or cancel a running download
 #pragma once
 

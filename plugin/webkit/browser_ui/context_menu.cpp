@@ -1,5 +1,8 @@
-// The context menu: cut, copy, paste, select all and inspect, shown over the program's window.
+// The context menu: spelling suggestions for a misspelt word, cut, copy, paste, select all, print
+// and inspect, shown over the program's window.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
@@ -11,6 +14,7 @@ namespace {
 // What the open menu acts on; it lives as long as the menu.
 struct ContextPopup {
   glib::GObjectPtr<WebKitWebView> view;
+  GtkWindow* parent;
 };
 
 void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
@@ -24,6 +28,37 @@ void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
 void inspect(GtkMenuItem*, gpointer popupData) {
   auto* popup = static_cast<ContextPopup*>(popupData);
   webkit_web_inspector_show(webkit_web_view_get_inspector(popup->view.get()));
+}
+
+// A suggestion takes the place of the misspelt word: the right click left the caret in it.
+void replaceWord(GtkMenuItem* item, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  auto* word = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quill-word"));
+  webkit_web_view_execute_editing_command(popup->view.get(), "SelectWord");
+  webkit_web_view_execute_editing_command_with_argument(popup->view.get(), "InsertText", word);
+}
+
+void print(GtkMenuItem*, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  printPage(popup->view.get(), popup->parent);
+}
+
+// The engine's suggestions for the word under the pointer, from the menu it would have shown.
+std::vector<std::string> spellingGuesses(WebKitContextMenu* engineMenu) {
+  std::vector<std::string> guesses;
+  for (GList* l = webkit_context_menu_get_items(engineMenu); l != nullptr; l = l->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    if (webkit_context_menu_item_get_stock_action(item) !=
+        WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS)
+      continue;
+    // The suggestion is only the label of the engine's item; its GAction has none.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAction* action = webkit_context_menu_item_get_action(item);
+    const char* label = action != nullptr ? gtk_action_get_label(action) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (label != nullptr && *label != '\0') guesses.emplace_back(label);
+  }
+  return guesses;
 }
 
 gboolean destroyMenu(gpointer menu) {
@@ -55,14 +90,24 @@ GdkRectangle anchorInView(WebKitWebView* view, GdkEvent* event) {
   return GdkRectangle{int(x), int(y), 1, 1};
 }
 
-gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent* event,
+gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* engineMenu, GdkEvent* event,
                        WebKitHitTestResult* hit, gpointer parentData) {
   auto* parent = static_cast<GtkWindow*>(parentData);
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
   if (window == nullptr) return TRUE;  // nowhere to show it yet
 
   GtkWidget* menu = gtk_menu_new();
-  auto* popup = glib::keepWith(menu, std::make_unique<ContextPopup>(glib::retain(view)));
+  auto* popup = glib::keepWith(
+      menu, std::make_unique<ContextPopup>(ContextPopup{glib::retain(view), parent}));
+  const auto guesses = spellingGuesses(engineMenu);
+  for (const auto& guess : guesses) {
+    // Plain labels: a suggestion is a word, not a mnemonic.
+    GtkWidget* item = gtk_menu_item_new_with_label(guess.c_str());
+    g_object_set_data_full(G_OBJECT(item), "quill-word", g_strdup(guess.c_str()), g_free);
+    g_signal_connect(item, "activate", G_CALLBACK(replaceWord), popup);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  }
+  if (!guesses.empty()) gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
   // As in a browser, cut and copy act on a selection under the pointer, cut and paste on an
   // editable field.
   bool selection = webkit_hit_test_result_context_is_selection(hit);
@@ -75,6 +120,7 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent* event,
           WEBKIT_EDITING_COMMAND_PASTE);
   addItem(menu, "Select _All", true, edit, popup, WEBKIT_EDITING_COMMAND_SELECT_ALL);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+  addItem(menu, "_Print…", true, G_CALLBACK(print), popup);
   addItem(menu, "_Inspect", true, G_CALLBACK(inspect), popup);
   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
 

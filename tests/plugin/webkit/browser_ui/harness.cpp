@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/spelling.h"
 #include "tests/support/wait.h"
 
 namespace quill::plugin::testing {
@@ -58,6 +59,7 @@ World* makeWorld() {
   gtk_container_add(GTK_CONTAINER(w->offscreen), GTK_WIDGET(w->view));
   gtk_widget_show_all(w->offscreen);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  webkit::browser_ui::enableSpellChecking(webkit_web_view_get_context(w->view));
   webkit::installBrowserUi(w->view, w->parent);
   return w;
 }

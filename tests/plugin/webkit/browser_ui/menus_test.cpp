@@ -89,8 +89,8 @@ TEST(ContextMenu, OffersTheEditingItemsOverTheProgramWindowAndRunsThem) {
   GtkMenu* menu = contextMenuAt(30, 18);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(gtk_menu_get_attach_widget(menu), GTK_WIDGET(world().parent));
-  EXPECT_EQ(itemLabels(menu),
-            (std::vector<std::string>{"Cu_t", "_Copy", "_Paste", "Select _All", "-", "_Inspect"}));
+  EXPECT_EQ(itemLabels(menu), (std::vector<std::string>{"Cu_t", "_Copy", "_Paste", "Select _All",
+                                                        "-", "_Print…", "_Inspect"}));
   ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(menu)); }));
   GdkPoint at = offsetFromParent(menu);
   EXPECT_NEAR(at.x, 30, 2);
@@ -134,6 +134,67 @@ TEST(ContextMenu, InspectOpensTheInspectorInItsOwnWindow) {
     return window != nullptr && GTK_IS_WINDOW(window) && gtk_widget_get_mapped(window);
   }));
   webkit_web_inspector_close(inspector);
+  EXPECT_EQ(windowsLeft(), "");
+}
+
+TEST(ContextMenu, AMisspeltWordGetsTheCheckersSuggestionsAndOneReplacesIt) {
+  loadPage("/spelling",
+           "<style>body{margin:0}</style><textarea id=t spellcheck=true "
+           "style='width:300px;height:100px;font:20px monospace'></textarea>");
+  // Typed as the user types it, so that the checker looks at the word once it is ended.
+  evaluate("t.focus(); document.execCommand('insertText', false, 'speling '); 0");
+  GtkMenu* menu = nullptr;
+  // The word is checked a moment after it is typed; until then the menu has no suggestions.
+  ASSERT_TRUE(waitUntil([&] {
+    menu = contextMenuAt(20, 12);
+    if (menu == nullptr) return false;
+    if (itemLabelled(menu, "spelling") != nullptr) return true;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    windowsLeft();
+    return false;
+  })) << "no suggestion for \"speling\"";
+  choose(menu, "spelling");
+  EXPECT_TRUE(waitForScript("t.value", "spelling "));
+  EXPECT_EQ(windowsLeft(), "");
+}
+
+// The print dialog runs a loop of its own until it is closed; this answers it from inside that.
+struct PrintDialogWatch {
+  bool seen = false;
+  GtkWindow* transientFor = nullptr;
+  guint source = g_timeout_add(50, check, this);
+  ~PrintDialogWatch() { g_source_remove(source); }
+  static gboolean check(gpointer self) {
+    auto* watch = static_cast<PrintDialogWatch*>(self);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l != nullptr; l = l->next) {
+      if (!g_str_equal(G_OBJECT_TYPE_NAME(l->data), "GtkPrintUnixDialog") ||
+          !gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+        continue;
+      watch->seen = true;
+      watch->transientFor = gtk_window_get_transient_for(GTK_WINDOW(l->data));
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+TEST(Printing, WindowPrintAndTheMenuOpenThePrintDialogOverTheProgramWindow) {
+  loadPage("/print", "<p>printable");
+  {
+    PrintDialogWatch watch;
+    evaluate("window.print(); 0");
+    EXPECT_TRUE(waitUntil([&] { return watch.seen; })) << "window.print()";
+    EXPECT_EQ(watch.transientFor, world().parent);
+  }
+  EXPECT_EQ(windowsLeft(), "");
+  {
+    PrintDialogWatch watch;
+    choose(contextMenuAt(100, 100), "_Print…");
+    EXPECT_TRUE(waitUntil([&] { return watch.seen; })) << "the menu's Print…";
+    EXPECT_EQ(watch.transientFor, world().parent);
+  }
   EXPECT_EQ(windowsLeft(), "");
 }
 
