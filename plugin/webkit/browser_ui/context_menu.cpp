@@ -120,7 +120,9 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* engineMenu, GdkEv
           WEBKIT_EDITING_COMMAND_PASTE);
   addItem(menu, "Select _All", true, edit, popup, WEBKIT_EDITING_COMMAND_SELECT_ALL);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
-  addItem(menu, "_Print…", true, G_CALLBACK(print), popup);
+  // Every mnemonic is the item's own: a letter two items share only moves between them (P is
+  // Paste's).
+  addItem(menu, "P_rint…", true, G_CALLBACK(print), popup);
   addItem(menu, "_Inspect", true, G_CALLBACK(inspect), popup);
   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
 

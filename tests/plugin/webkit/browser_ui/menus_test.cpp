@@ -90,7 +90,7 @@ TEST(ContextMenu, OffersTheEditingItemsOverTheProgramWindowAndRunsThem) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(gtk_menu_get_attach_widget(menu), GTK_WIDGET(world().parent));
   EXPECT_EQ(itemLabels(menu), (std::vector<std::string>{"Cu_t", "_Copy", "_Paste", "Select _All",
-                                                        "-", "_Print…", "_Inspect"}));
+                                                        "-", "P_rint…", "_Inspect"}));
   ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(menu)); }));
   GdkPoint at = offsetFromParent(menu);
   EXPECT_NEAR(at.x, 30, 2);
@@ -191,7 +191,7 @@ TEST(Printing, WindowPrintAndTheMenuOpenThePrintDialogOverTheProgramWindow) {
   EXPECT_EQ(windowsLeft(), "");
   {
     PrintDialogWatch watch;
-    choose(contextMenuAt(100, 100), "_Print…");
+    choose(contextMenuAt(100, 100), "P_rint…");
     EXPECT_TRUE(waitUntil([&] { return watch.seen; })) << "the menu's Print…";
     EXPECT_EQ(watch.transientFor, world().parent);
   }
