@@ -44,7 +44,7 @@ void find(Gtk::Widget& widget, Shown& shown) {
     for (auto* child : container->get_children()) find(*child, shown);
 }
 
-class ScreenTest : public testing::Test {
+class ScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Gtk::Main::init_gtkmm_internals(); }
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
 
 namespace quill::test {
@@ -17,20 +17,20 @@ using channel::List;
 using channel::Map;
 using channel::Value;
 
-class PluginCommands : public testing::Test {
+class PluginCommands : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<PageServer>();
+    server_ = std::make_unique<TestPages>();
     harness_ = std::make_unique<PluginHarness>();
-    errorBeforeInit_ = harness_->callError(method::kLoadUrl, server_->url("a.html"));
+    errorBeforeInit_ = harness_->callError(method::kLoadUrl, server_->url("/a.html"));
     harness_->start();
   }
   // The plug-in lives until the process ends, and so does the channel it answers on.
   static void TearDownTestSuite() { server_.reset(); }
 
   PluginHarness& h = *harness_;
-  PageServer& server = *server_;
-  static inline std::unique_ptr<PageServer> server_;
+  TestPages& server = *server_;
+  static inline std::unique_ptr<TestPages> server_;
   static inline std::unique_ptr<PluginHarness> harness_;
   static inline std::string errorBeforeInit_;
 };
@@ -46,7 +46,7 @@ TEST_F(PluginCommands, InitAgainAnswersTheSameTexture) {
 
 TEST_F(PluginCommands, LoadUrlAnswersOnceTheLoadHasStartedAndReportsAddressAndTitle) {
   h.clearEvents();
-  const auto url = server.url("a.html");
+  const auto url = server.url("/a.html");
   EXPECT_EQ(h.call(method::kLoadUrl, url), Value{});
   h.waitForEvent(
       event::kTitleChanged, [](const Value& v) { return v == Value{"Page A"}; },
@@ -90,8 +90,8 @@ TEST_F(PluginCommands, ArgumentsOfTheWrongShapeGetAnErrorReply) {
 }
 
 TEST_F(PluginCommands, BackForwardAndReload) {
-  h.load(server.url("a.html"));
-  h.load(server.url("b.html"));
+  h.load(server.url("/a.html"));
+  h.load(server.url("/b.html"));
   h.call(method::kGoBack);
   h.waitForScript("document.title === 'Page A'");
   h.call(method::kGoForward);
@@ -102,7 +102,7 @@ TEST_F(PluginCommands, BackForwardAndReload) {
 }
 
 TEST_F(PluginCommands, EvaluateAnswersWithTheResultAsAChannelValue) {
-  h.load(server.url("a.html"));
+  h.load(server.url("/a.html"));
   const struct {
     const char* script;
     Value expected;
@@ -122,7 +122,7 @@ TEST_F(PluginCommands, EvaluateAnswersWithTheResultAsAChannelValue) {
 }
 
 TEST_F(PluginCommands, ScriptsThatFailGetAnErrorReplyWithTheirMessage) {
-  h.load(server.url("a.html"));
+  h.load(server.url("/a.html"));
   EXPECT_NE(h.callError(method::kEvaluateJavascript, List{"throw new Error('boom')"}).find("boom"),
             std::string::npos);
   EXPECT_NE(
@@ -132,7 +132,7 @@ TEST_F(PluginCommands, ScriptsThatFailGetAnErrorReplyWithTheirMessage) {
 }
 
 TEST_F(PluginCommands, ExecutedScriptsStayForLaterEvaluations) {
-  h.load(server.url("a.html"));
+  h.load(server.url("/a.html"));
   EXPECT_EQ(h.call(method::kExecuteJavaScript, List{"function abc(e){return 'abc:'+ e}"}), Value{});
   EXPECT_EQ(h.eval("abc('test')"), Value{"abc:test"});
 }
@@ -145,7 +145,7 @@ const Value* cookieIn(const Value& all, const std::string& domain, const std::st
 }
 
 TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
-  h.load(server.url("a.html"));
+  h.load(server.url("/a.html"));
   h.call(method::kSetCookie, List{"127.0.0.1", "flavour", "mint"});
   const auto all = h.call(method::kVisitAllCookies);
   const auto* cookie = cookieIn(all, "127.0.0.1", "flavour");

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
 
 namespace quill::test {
@@ -14,19 +14,19 @@ namespace {
 namespace method = protocol::method;
 constexpr std::uint32_t kBlue = 0x3366cc, kRed = 0xff0000, kBlack = 0;
 
-class PluginFrames : public testing::Test {
+class PluginFrames : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<PageServer>();
+    server_ = std::make_unique<TestPages>();
     harness_ = std::make_unique<PluginHarness>();
     harness_->start(harness_->window().get_scale_factor());
   }
   static void TearDownTestSuite() { server_.reset(); }
 
   PluginHarness& h = *harness_;
-  PageServer& server = *server_;
+  TestPages& server = *server_;
   const int scale = h.window().get_scale_factor();
-  static inline std::unique_ptr<PageServer> server_;
+  static inline std::unique_ptr<TestPages> server_;
   static inline std::unique_ptr<PluginHarness> harness_;
 };
 
@@ -35,7 +35,7 @@ TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
   ASSERT_TRUE(texture);
   int frames = 0;
   const auto listening = texture->addListener([&] { ++frames; });
-  h.load(server.url("colour.html"));
+  h.load(server.url("/colour.html"));
   waitUntil(
       [&] {
         const auto f = readFrame(*texture, 400, 700);
@@ -65,7 +65,7 @@ TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
 }
 
 TEST_F(PluginFrames, SetSizeResizesTheFrame) {
-  h.load(server.url("colour.html"));
+  h.load(server.url("/colour.html"));
   h.call(method::kSetSize, channel::List{static_cast<double>(scale), 300.0, 200.5});
   auto texture = h.texture();
   // 200.5 is rounded up, so the frame covers the whole surface.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
 
 namespace quill::test {
@@ -46,10 +46,10 @@ void typeText(Gtk::Window& window, const std::string& text) {
     typeKey(window, gdk_unicode_to_keyval(g_utf8_get_char(p)));
 }
 
-class PluginPage : public testing::Test {
+class PluginPage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<PageServer>();
+    server_ = std::make_unique<TestPages>();
     harness_ = std::make_unique<PluginHarness>();
     harness_->start();
     harness_->call(method::kSetJavaScriptChannels, List{"Print"});
@@ -64,13 +64,13 @@ class PluginPage : public testing::Test {
   std::string log() { return std::get<std::string>(h.eval("log.join(' ')")); }
 
   PluginHarness& h = *harness_;
-  PageServer& server = *server_;
-  static inline std::unique_ptr<PageServer> server_;
+  TestPages& server = *server_;
+  static inline std::unique_ptr<TestPages> server_;
   static inline std::unique_ptr<PluginHarness> harness_;
 };
 
 TEST_F(PluginPage, PressAndReleaseAreALeftClickAndTwoQuickPairsADoubleClick) {
-  h.load(server.url("input.html"));
+  h.load(server.url("/input.html"));
   click(50, 150);
   h.waitForScript("log.some(e => e.startsWith('click'))");
   EXPECT_EQ(log(), "mousedown:1:50,150 mouseup:1:50,150 click:1:50,150");
@@ -86,7 +86,7 @@ TEST_F(PluginPage, PressAndReleaseAreALeftClickAndTwoQuickPairsADoubleClick) {
 }
 
 TEST_F(PluginPage, HoverAndDragMoveThePointerWithAndWithoutTheButton) {
-  h.load(server.url("input.html"));
+  h.load(server.url("/input.html"));
   point(method::kCursorMove, 60, 160);
   h.waitForScript("log.includes('mousemove:b0:60,160')");
   point(method::kCursorClickDown, 20, 110);
@@ -99,7 +99,7 @@ TEST_F(PluginPage, HoverAndDragMoveThePointerWithAndWithoutTheButton) {
 // Only a secondary press makes a context menu event and only a middle one an auxclick; neither
 // clicks (a click would come before the auxclick).
 TEST_F(PluginPage, OtherButtonsArriveByTheirNumberAndClickNothing) {
-  h.load(server.url("input.html"));
+  h.load(server.url("/input.html"));
   const struct {
     int button;
     const char* event;
@@ -115,7 +115,7 @@ TEST_F(PluginPage, OtherButtonsArriveByTheirNumberAndClickNothing) {
 }
 
 TEST_F(PluginPage, PositiveScrollDeltasScrollDown) {
-  h.load(server.url("input.html"));
+  h.load(server.url("/input.html"));
   h.call(method::kSetScrollDelta, List{50, 150, 0, 120});
   h.waitForScript("window.scrollY > 0");
   h.call(method::kSetScrollDelta, List{50, 150, 0, -100000});
@@ -123,7 +123,7 @@ TEST_F(PluginPage, PositiveScrollDeltasScrollDown) {
 }
 
 TEST_F(PluginPage, KeysReachThePageOnlyWhileItHasTheFocus) {
-  h.load(server.url("input.html"));
+  h.load(server.url("/input.html"));
   int keysForTheWindow = 0;
   auto counter = h.window().signal_key_press_event().connect(
       [&](GdkEventKey*) {
@@ -197,7 +197,7 @@ TEST_F(PluginPage, TheViewIsWhereTheProgramWindowShowsIt) {
 }
 
 TEST_F(PluginPage, CursorCodesFollowThePage) {
-  h.load(server.url("hover.html"));
+  h.load(server.url("/hover.html"));
   const struct {
     int y;
     int type;
@@ -215,7 +215,7 @@ TEST_F(PluginPage, CursorCodesFollowThePage) {
 }
 
 TEST_F(PluginPage, TooltipIsReportedAndClearedWithTheEmptyText) {
-  h.load(server.url("hover.html"));
+  h.load(server.url("/hover.html"));
   h.clearEvents();
   point(method::kCursorMove, 100, 25);
   h.waitForEvent(
@@ -234,7 +234,7 @@ TEST_F(PluginPage, TooltipIsReportedAndClearedWithTheEmptyText) {
 }
 
 TEST_F(PluginPage, ATitleChangedUnderAStillPointerIsTheNewTooltip) {
-  h.load(server.url("hover.html"));
+  h.load(server.url("/hover.html"));
   h.clearEvents();
   point(method::kCursorMove, 100, 25);
   h.waitForEvent(
@@ -260,7 +260,7 @@ TEST_F(PluginPage, ATitleChangedUnderAStillPointerIsTheNewTooltip) {
 
 TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
   h.clearEvents();
-  const auto url = server.url("console.html");
+  const auto url = server.url("/console.html");
   h.load(url);
   h.waitForEvent(
       event::kConsoleMessage,
@@ -310,7 +310,7 @@ class PluginChannels : public PluginPage {
 };
 
 TEST_F(PluginChannels, APostResolvesOrRejectsWithTheAnswer) {
-  h.load(server.url("channels.html"));
+  h.load(server.url("/channels.html"));
   h.waitForScript("frames[0].document.readyState === 'complete'");
   EXPECT_EQ(h.eval("typeof Print.postMessage"), Value{"function"});
   EXPECT_EQ(h.eval("typeof frames[0].Print.postMessage"), Value{"function"});

@@ -8,14 +8,16 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/async/virtual_time.h"
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/page_server.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 
 namespace quill::test {
 namespace {
@@ -83,22 +85,22 @@ class PluginState : public ::testing::Test {
 };
 
 TEST_F(PluginState, AnUntrustedCertificateIsRefusedAndTheErrorShows) {
-  PageServer server(PageServer::Scheme::HttpsSelfSigned);
+  TestPages server(TestPages::Scheme::HttpsSelfSigned);
   quill::testing::LogCapture log;
-  h.call(method::kLoadUrl, server.url("colour.html"));
+  h.call(method::kLoadUrl, server.url("/colour.html"));
   waitForPage(
       "document.readyState === 'complete' && document.body !== null && "
       "document.body.innerText.length > 0");
   const auto& out = log.text();
   EXPECT_NE(h.eval("document.title"), Value{"Colour"});
-  EXPECT_NE(out.find("Refused " + server.url("colour.html")), std::string::npos) << out;
+  EXPECT_NE(out.find("Refused " + server.url("/colour.html")), std::string::npos) << out;
 }
 
 TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   async::VirtualTime time;
-  PageServer server;
+  TestPages server;
   const auto page = "document.title === 'Colour' && !window.marker";
-  h.load(server.url("colour.html"));
+  h.load(server.url("/colour.html"));
 
   quill::testing::LogCapture log;
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
@@ -113,7 +115,7 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
 
   // A minute later a crash is a first one again.
   time.advance(std::chrono::seconds(61));
-  h.load(server.url("colour.html"));
+  h.load(server.url("/colour.html"));
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
   log.clear();
   ASSERT_GT(killWebProcesses(), 0);
@@ -121,7 +123,8 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   EXPECT_NE(log.text().find("crashed: reloading the page"), std::string::npos) << log.text();
 }
 
-// A restart: two runs of this test program, each with its own plug-in, on one profile.
+// A restart: two runs of this test program, each with its own plug-in, on one profile. The child
+// loads its page from this process's server, so this process waits for it on its loop.
 bool runThisProgram(const std::string& test, const std::string& home, const std::string& url) {
   gchar** env = g_get_environ();
   env = g_environ_setenv(env, "QUILL_TEST_HOME", home.c_str(), TRUE);
@@ -129,19 +132,39 @@ bool runThisProgram(const std::string& test, const std::string& home, const std:
   const std::string filter = "--gtest_filter=PluginProfile.DISABLED_" + test;
   const char* argv[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests", filter.c_str(),
                         nullptr};
-  gint status = 1;
-  const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DEFAULT, nullptr,
-                                nullptr, nullptr, nullptr, &status, nullptr);
+  GPid child = 0;
+  GError* error = nullptr;
+  const bool started = g_spawn_async(nullptr, const_cast<gchar**>(argv), env,
+                                     G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, &error);
   g_strfreev(env);
-  return ran && g_spawn_check_wait_status(status, nullptr);
+  if (!started) {
+    ADD_FAILURE() << "Cannot run " << test << ": " << error->message;
+    g_error_free(error);
+    return false;
+  }
+  std::optional<gint> status;
+  g_child_watch_add(
+      child,
+      [](GPid pid, gint wait, gpointer out) {
+        *static_cast<std::optional<gint>*>(out) = wait;
+        g_spawn_close_pid(pid);
+      },
+      &status);
+  if (!quill::testing::waitFor([&] { return status.has_value(); }, std::chrono::minutes(2))) {
+    kill(child, SIGKILL);
+    quill::testing::waitFor([&] { return status.has_value(); });
+    ADD_FAILURE() << test << " did not end within 2 minutes";
+    return false;
+  }
+  return g_spawn_check_wait_status(*status, nullptr);
 }
 
 TEST(PluginProfile, CookiesAndLocalStorageSurviveARestart) {
-  PageServer server;
+  TestPages server;
   const quill::testing::TempFolder home("quill-profile");
   const std::string& profile = home.path();
-  ASSERT_TRUE(runThisProgram("Write", profile, server.url("a.html")));
-  EXPECT_TRUE(runThisProgram("Read", profile, server.url("a.html")));
+  ASSERT_TRUE(runThisProgram("Write", profile, server.url("/a.html")));
+  EXPECT_TRUE(runThisProgram("Read", profile, server.url("/a.html")));
 }
 
 TEST(PluginProfile, DISABLED_Write) {

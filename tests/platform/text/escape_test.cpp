@@ -12,7 +12,7 @@ struct EscapeCase {
   std::string expected;
 };
 
-class Escape : public testing::TestWithParam<EscapeCase> {};
+class Escape : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(Escape, ControlsAndBrokenBytesAreEscapedEverythingElseKept) {
   EXPECT_EQ(escapeControlCharacters(GetParam().input), GetParam().expected);

@@ -75,7 +75,7 @@ async::Future<void> showAndFocus(WindowControl& control, StartRecord& run) {
   run.shownAndFocused = true;
 }
 
-class WindowControlTest : public testing::Test {
+class WindowControlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Gtk::Main::init_gtkmm_internals(); }
 

@@ -17,7 +17,7 @@
 #include "platform/protocol/quill_pane.h"
 #include "platform/registrar/plugin_registrar.h"
 #include "plugin/webkit/webkit_browser.h"
-#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/support/wait.h"
 
@@ -86,7 +86,7 @@ class BrowserLifetime : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Gtk::Main::init_gtkmm_internals();
-    server_ = std::make_unique<PageServer>();
+    server_ = std::make_unique<TestPages>();
   }
   static void TearDownTestSuite() { server_.reset(); }
 
@@ -98,7 +98,7 @@ class BrowserLifetime : public ::testing::Test {
   // The page loaded, a pointer over its title (the tooltip check pending), a post on a script
   // channel left unanswered.
   void loadPage(Browser& browser) {
-    const auto url = server_->url("hover.html");
+    const auto url = server_->url("/hover.html");
     browser.addScriptChannels({"Quill"});
     browser.loadUrl(url).then([](const auto&) {});
     auto loaded = [&] {
@@ -114,7 +114,7 @@ class BrowserLifetime : public ::testing::Test {
 
   channel::Messenger messenger_;
   texture::TextureRegistry textures_;
-  static inline std::unique_ptr<PageServer> server_;
+  static inline std::unique_ptr<TestPages> server_;
 };
 
 TEST_F(BrowserLifetime, HundredBrowsersComeAndGoWithWorkInFlight) {
@@ -143,7 +143,7 @@ TEST_F(BrowserLifetime, HundredBrowsersComeAndGoWithWorkInFlight) {
     browser->pointer(PointerAction::Move, 20, 20, protocol::kPrimaryButton);
     browser->scroll(20, 20, 0, 40);
     if (i % 10 == 0) loadPage(*browser);  // most never start their web process
-    inFlight.add("loadUrl", browser->loadUrl(server_->url("a.html")));
+    inFlight.add("loadUrl", browser->loadUrl(server_->url("/a.html")));
     inFlight.add("evaluate", browser->evaluate("1 + 1"));
     inFlight.add("setCookie", browser->setCookie("127.0.0.1", "kept", "1"));
     inFlight.add("deleteCookie", browser->deleteCookie("127.0.0.1", "kept"));

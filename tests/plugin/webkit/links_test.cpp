@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/page_server.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/support/log_capture.h"
 
@@ -56,7 +56,7 @@ class PluginLinks : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     browser_ = std::make_unique<RecordingBrowser>();
-    server_ = std::make_unique<PageServer>();
+    server_ = std::make_unique<TestPages>();
     harness_ = std::make_unique<PluginHarness>();
     harness_->start();
   }
@@ -65,7 +65,7 @@ class PluginLinks : public ::testing::Test {
   void SetUp() override {
     std::remove(browser_->opened.c_str());
     // The service is the site the program loads, 127.0.0.1.
-    h.load(server.url("links.html"));
+    h.load(server.url("/links.html"));
   }
 
   void clickOn(const std::string& id) {
@@ -82,9 +82,9 @@ class PluginLinks : public ::testing::Test {
   std::string address() { return std::get<std::string>(h.eval("location.href")); }
 
   PluginHarness& h = *harness_;
-  PageServer& server = *server_;
+  TestPages& server = *server_;
   static inline std::unique_ptr<RecordingBrowser> browser_;
-  static inline std::unique_ptr<PageServer> server_;
+  static inline std::unique_ptr<TestPages> server_;
   static inline std::unique_ptr<PluginHarness> harness_;
 };
 
@@ -104,14 +104,14 @@ TEST_F(PluginLinks, ALinkToAnotherSiteOpensInTheDefaultBrowserAndTheViewStays) {
     const std::string got = opened();
     EXPECT_EQ(got.rfind(c.start, 0), 0u) << got;
     EXPECT_TRUE(got.ends_with(c.end) && got.find('\n') == got.size() - 1) << "once: " << got;
-    EXPECT_EQ(address(), server.url("links.html")) << c.link;
+    EXPECT_EQ(address(), server.url("/links.html")) << c.link;
   }
 }
 
 TEST_F(PluginLinks, ALinkWithinTheSiteAndAScriptedNavigationStayInTheView) {
   clickOn("inside");
   h.waitForScript("document.title === 'Page B'");
-  h.load(server.url("links.html"));
+  h.load(server.url("/links.html"));
   // A script goes where it likes, as a sign-in flow does through other sites.
   h.call(method::kExecuteJavaScript,
          List{"location.href = document.getElementById('outside').href"});
@@ -127,7 +127,7 @@ TEST_F(PluginLinks, ALinkOfAnotherSchemeIsRefusedWithALine) {
         return log.text().find("Refused a link to ftp://127.0.0.1/file") != std::string::npos;
       },
       "the refusal in the log");
-  EXPECT_EQ(address(), server.url("links.html"));
+  EXPECT_EQ(address(), server.url("/links.html"));
   EXPECT_EQ(opened(), "");
 }
 

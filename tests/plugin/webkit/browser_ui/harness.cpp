@@ -78,60 +78,6 @@ void TestHome::setDownloadFolder(const std::string& folder) const {
 
 const TestHome& testHome() { return kHome; }
 
-PageServer::PageServer() : server_(soup_server_new(nullptr, nullptr)) {
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
-    throw std::runtime_error(std::string("cannot listen: ") + error->message);
-  GSList* uris = soup_server_get_uris(server_);
-  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
-}
-
-PageServer::~PageServer() { g_object_unref(server_); }
-
-std::string PageServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
-
-void PageServer::serve(const std::string& path, Response response) {
-  responses_[path] = std::move(response);
-}
-
-void PageServer::protect(const std::string& path, const std::string& user,
-                         const std::string& password) {
-  logins_[path] = {user, password};
-  SoupAuthDomain* domain = soup_auth_domain_basic_new("realm", path.c_str(), nullptr);
-  soup_auth_domain_add_path(domain, path.c_str());
-  soup_auth_domain_basic_set_auth_callback(
-      domain,
-      [](SoupAuthDomain* domain, SoupServerMessage*, const char* user, const char* password,
-         gpointer self) -> gboolean {
-        auto& login = static_cast<PageServer*>(self)->logins_[soup_auth_domain_get_realm(domain)];
-        return login.first == user && login.second == password;
-      },
-      this, nullptr);
-  soup_server_add_auth_domain(server_, domain);
-  g_object_unref(domain);
-}
-
-void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                        gpointer self) {
-  auto& responses = static_cast<PageServer*>(self)->responses_;
-  auto found = responses.find(path);
-  if (found == responses.end()) {
-    soup_server_message_set_status(message, 404, nullptr);
-    return;
-  }
-  const Response& response = found->second;
-  soup_server_message_set_status(message, response.status, nullptr);
-  for (const auto& [name, value] : response.headers)
-    soup_message_headers_append(soup_server_message_get_response_headers(message), name.c_str(),
-                                value.c_str());
-  soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
-                                   response.body.data(), response.body.size());
-}
-
 bool waitUntil(const std::function<bool()>& done, double seconds) {
   return quill::testing::waitFor(
       done, std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)));

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tests/support/page_server.h"
 
 namespace quill::plugin::testing {
 
@@ -24,36 +23,8 @@ struct TestHome {
 };
 const TestHome& testHome();
 
-struct Response {
-  explicit Response(std::string body = "", std::string contentType = "text/html; charset=utf-8")
-      : body(std::move(body)), contentType(std::move(contentType)) {}
-  Response& header(std::string name, std::string value) {
-    headers.emplace_back(std::move(name), std::move(value));
-    return *this;
-  }
-  std::string body;
-  std::string contentType;
-  std::vector<std::pair<std::string, std::string>> headers;
-  int status = 200;
-};
-
-// An HTTP server on 127.0.0.1, on the test's main loop.
-class PageServer {
- public:
-  PageServer();
-  ~PageServer();
-  std::string url(const std::string& path) const;
-  void serve(const std::string& path, Response response);
-  // Paths under `path` need basic authentication as `user` with `password`.
-  void protect(const std::string& path, const std::string& user, const std::string& password);
-
- private:
-  static void handle(SoupServer*, SoupServerMessage*, const char* path, GHashTable*, gpointer);
-  SoupServer* server_;
-  int port_ = 0;
-  std::map<std::string, Response> responses_;
-  std::map<std::string, std::pair<std::string, std::string>> logins_;  // realm → user, password
-};
+using quill::testing::PageServer;
+using quill::testing::Response;
 
 // Runs the main loop until `done` holds; false after `seconds` without it.
 bool waitUntil(const std::function<bool()>& done, double seconds = 20);

@@ -1,0 +1,122 @@
+#include "tests/support/page_server.h"
+
+#include <stdexcept>
+
+namespace quill::testing {
+namespace {
+
+std::string takeMessage(GError* error) {
+  std::string message = error != nullptr ? error->message : "unknown error";
+  if (error != nullptr) g_error_free(error);
+  return message;
+}
+
+// A key and a certificate for 127.0.0.1, good for a day, in `folder`.
+GTlsCertificate* makeCertificate(const std::string& folder) {
+  const std::string cert = folder + "/cert.pem", key = folder + "/key.pem";
+  const char* argv[] = {"openssl", "req",       "-x509", "-newkey",    "rsa:2048",
+                        "-nodes",  "-days",     "1",     "-subj",      "/CN=127.0.0.1",
+                        "-keyout", key.c_str(), "-out",  cert.c_str(), nullptr};
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, nullptr, &status, &error) ||
+      !g_spawn_check_wait_status(status, &error))
+    throw std::runtime_error("Cannot make a certificate with openssl: " + takeMessage(error));
+  GTlsCertificate* certificate =
+      g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
+  if (certificate == nullptr)
+    throw std::runtime_error("Cannot read the certificate: " + takeMessage(error));
+  return certificate;
+}
+
+}  // namespace
+
+PageServer::PageServer(Scheme scheme, std::string folder) : folder_(std::move(folder)) {
+  SoupServerListenOptions options = SOUP_SERVER_LISTEN_IPV4_ONLY;
+  if (scheme == Scheme::HttpsSelfSigned) {
+    certificate_ = std::make_unique<TempFolder>("quill-cert");
+    GTlsCertificate* certificate = makeCertificate(certificate_->path());
+    server_ = soup_server_new("tls-certificate", certificate, nullptr);
+    g_object_unref(certificate);
+    options = SoupServerListenOptions(options | SOUP_SERVER_LISTEN_HTTPS);
+  } else {
+    server_ = soup_server_new(nullptr, nullptr);
+  }
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, options, &error)) {
+    g_object_unref(server_);
+    throw std::runtime_error("The page server cannot listen: " + takeMessage(error));
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  base_ = std::string(scheme == Scheme::Http ? "http" : "https") +
+          "://127.0.0.1:" + std::to_string(port);
+  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+}
+
+PageServer::~PageServer() { g_object_unref(server_); }
+
+std::string PageServer::url(const std::string& path) const { return base_ + path; }
+
+void PageServer::serve(const std::string& path, Response response) {
+  responses_[path] = std::move(response);
+}
+
+void PageServer::protect(const std::string& path, const std::string& user,
+                         const std::string& password) {
+  logins_[path] = {user, password};
+  SoupAuthDomain* domain = soup_auth_domain_basic_new("realm", path.c_str(), nullptr);
+  soup_auth_domain_add_path(domain, path.c_str());
+  soup_auth_domain_basic_set_auth_callback(
+      domain,
+      [](SoupAuthDomain* domain, SoupServerMessage*, const char* user, const char* password,
+         gpointer self) -> gboolean {
+        auto& login = static_cast<PageServer*>(self)->logins_[soup_auth_domain_get_realm(domain)];
+        return login.first == user && login.second == password;
+      },
+      this, nullptr);
+  soup_server_add_auth_domain(server_, domain);
+  g_object_unref(domain);
+}
+
+// A file of the folder; its content type guessed from its name and content, never cached.
+bool PageServer::serveFile(SoupServerMessage* message, const std::string& path) const {
+  if (folder_.empty() || path.find("..") != std::string::npos) return false;
+  gchar* contents = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents((folder_ + path).c_str(), &contents, &size, nullptr)) return false;
+  gchar* type =
+      g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(contents), size, nullptr);
+  gchar* mime = g_content_type_get_mime_type(type);
+  soup_server_message_set_status(message, 200, nullptr);
+  soup_message_headers_append(soup_server_message_get_response_headers(message), "Cache-Control",
+                              "no-store");
+  soup_server_message_set_response(message, mime != nullptr ? mime : "application/octet-stream",
+                                   SOUP_MEMORY_TAKE, contents, size);
+  g_free(mime);
+  g_free(type);
+  return true;
+}
+
+void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                        gpointer data) {
+  const auto& self = *static_cast<PageServer*>(data);
+  auto found = self.responses_.find(path);
+  if (found == self.responses_.end()) {
+    if (!self.serveFile(message, path)) soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  const Response& response = found->second;
+  soup_server_message_set_status(message, response.status, nullptr);
+  for (const auto& [name, value] : response.headers)
+    soup_message_headers_append(soup_server_message_get_response_headers(message), name.c_str(),
+                                value.c_str());
+  soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                   response.body.data(), response.body.size());
+}
+
+}  // namespace quill::testing
