@@ -24,6 +24,7 @@
 #include "plugin/webkit/script_channels.h"
 #include "plugin/webkit/title_watch.h"
 #include "plugin/webkit/tooltip_watch.h"
+#include "plugin/webkit/unreachable_page.h"
 
 namespace quill::plugin {
 namespace {
@@ -86,6 +87,7 @@ class WebKitBrowser final : public Browser {
                   [this](const ChannelPost& post) { events_.channelMessage(post); }),
         cookies_(webkit_web_context_get_cookie_manager(context_)),
         crashRecovery_(view_.get()),
+        unreachable_(view_.get()),
         links_(view_.get(), registrar.window.gobj()) {
     WebKitWebView* view = view_.get();
     viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
@@ -138,6 +140,7 @@ class WebKitBrowser final : public Browser {
     async::Completer<void> started;
     pendingLoads_.push_back(started);
     links_.setService(url);
+    unreachable_.stop();
     webkit_web_view_load_uri(view_.get(), url.c_str());
     return started.future();
   }
@@ -274,7 +277,8 @@ class WebKitBrowser final : public Browser {
     const std::string what = "Failed to load " + std::string(uri) + ": " + describe(error);
     log::message(text::escapeControlCharacters(what));
     b->settleLoads(std::make_exception_ptr(channel::PlatformException("load-failed", what)));
-    return FALSE;  // the engine shows its error page
+    // Ours when the network is at fault, else the engine's error page.
+    return b->unreachable_.loadFailed(uri, error);
   }
 
   static gboolean onTlsErrors(WebKitWebView*, char* uri, GTlsCertificate*,
@@ -308,6 +312,7 @@ class WebKitBrowser final : public Browser {
   ScriptChannels channels_;
   Cookies cookies_;
   CrashRecovery crashRecovery_;
+  UnreachablePage unreachable_;
   LinksOut links_;
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered

@@ -17,6 +17,7 @@
 //  [x] Script channels with promise replies in every frame
 //  [x] Cookies; a persistent profile under the user's data folder
 //  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
+//  [x] A page of our own when the service cannot be reached, tried again by itself
 // Missing features or issues:
 //  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is
 //      reported in the log, not rendered

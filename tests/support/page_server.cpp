@@ -34,28 +34,37 @@ GTlsCertificate* makeCertificate(const std::string& folder) {
 
 }  // namespace
 
-PageServer::PageServer(Scheme scheme, std::string folder) : folder_(std::move(folder)) {
-  SoupServerListenOptions options = SOUP_SERVER_LISTEN_IPV4_ONLY;
+PageServer::PageServer(Scheme scheme, std::string folder)
+    : options_(SOUP_SERVER_LISTEN_IPV4_ONLY), folder_(std::move(folder)) {
   if (scheme == Scheme::HttpsSelfSigned) {
     certificate_ = std::make_unique<TempFolder>("quill-cert");
     GTlsCertificate* certificate = makeCertificate(certificate_->path());
     server_ = soup_server_new("tls-certificate", certificate, nullptr);
     g_object_unref(certificate);
-    options = SoupServerListenOptions(options | SOUP_SERVER_LISTEN_HTTPS);
+    options_ = SoupServerListenOptions(options_ | SOUP_SERVER_LISTEN_HTTPS);
   } else {
     server_ = soup_server_new(nullptr, nullptr);
   }
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, options, &error)) {
+  try {
+    listen();
+  } catch (...) {
     g_object_unref(server_);
-    throw std::runtime_error("The page server cannot listen: " + takeMessage(error));
+    throw;
   }
   GSList* uris = soup_server_get_uris(server_);
-  const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   base_ = std::string(scheme == Scheme::Http ? "http" : "https") +
-          "://127.0.0.1:" + std::to_string(port);
+          "://127.0.0.1:" + std::to_string(port_);
   soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+}
+
+void PageServer::stopListening() { soup_server_disconnect(server_); }
+
+void PageServer::listen() {
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, static_cast<guint>(port_), options_, &error))
+    throw std::runtime_error("The page server cannot listen: " + takeMessage(error));
 }
 
 PageServer::~PageServer() { g_object_unref(server_); }

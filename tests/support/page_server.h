@@ -40,6 +40,10 @@ class PageServer {
   // The address of `path`, which starts with "/".
   std::string url(const std::string& path) const;
   void serve(const std::string& path, Response response);
+  // Stops answering: connections to its port are refused until listen() is called again.
+  void stopListening();
+  // Listens again on the same port.
+  void listen();
   // Paths under `path` need basic authentication as `user` with `password`.
   void protect(const std::string& path, const std::string& user, const std::string& password);
 
@@ -49,6 +53,8 @@ class PageServer {
 
   std::unique_ptr<TempFolder> certificate_;  // the HTTPS key and certificate, while it serves
   SoupServer* server_ = nullptr;
+  SoupServerListenOptions options_;
+  int port_ = 0;
   std::string base_;
   std::string folder_;
   std::map<std::string, Response> responses_;
