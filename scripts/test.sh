@@ -5,15 +5,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh asan fuzz
 
+cleanup=()
+trap 'for ((i = ${#cleanup[@]} - 1; i >= 0; i--)); do eval "${cleanup[i]}"; done' EXIT
+
 if [ -z "${DISPLAY:-}" ]; then
   n=$((90 + RANDOM % 100))
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  cleanup+=("kill $! 2>/dev/null || true")
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || { echo "test: Xvfb did not answer on :$n within 5 s" >&2; exit 1; }
 fi
+
+# One session bus for the whole run, its runtime folder kept until the end: the engine's sandbox
+# hands the accessibility bus on to the page's process, and a bus that a test started on demand
+# would go on pointing into that test's removed folders.
+XDG_RUNTIME_DIR=$(mktemp -d /tmp/quill-test-runtime-XXXXXX)
+export XDG_RUNTIME_DIR
+cleanup+=("rm -rf '$XDG_RUNTIME_DIR'")
+eval "$(dbus-launch --sh-syntax)"
+cleanup+=("kill $DBUS_SESSION_BUS_PID 2>/dev/null || true")
 
 status=0
 echo "== tests"

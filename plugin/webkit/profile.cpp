@@ -17,6 +17,9 @@ WebKitWebContext* createContext() {
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   glib::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
+  // The page's process sees the system's files and its own data only, nothing else of the home
+  // folder: downloads and uploads go through the engine's other processes.
+  webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   browser_ui::enableSpellChecking(context.get());
   glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),

@@ -16,6 +16,7 @@
 //      the new tooltip
 //  [x] Script channels with promise replies in every frame
 //  [x] Cookies; a persistent profile under the user's data folder
+//  [x] The page's process confined by the engine's sandbox (bubblewrap and seccomp)
 //  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
 //  [x] A page of our own when the service cannot be reached, tried again by itself
 // Missing features or issues:

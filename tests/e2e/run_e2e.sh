@@ -20,6 +20,7 @@ pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  [ -z "${planted:-}" ] || rm -f "$planted"
 }
 trap cleanup EXIT
 echo "e2e: working in $work"
@@ -149,6 +150,12 @@ check "the answer to the POST loads" wait_for 10 acknowledged_twice
 xdotool mousemove --sync $((wx + 200)) $((wy + 500))
 xdotool click --repeat 3 --delay 100 5
 check "a wheel scroll moves the page" wait_for 10 received '"/scrolled"' '"body"'
+
+# The page's process runs in the engine's sandbox, which shows it nothing of the home folder.
+planted="$HOME/.quill-e2e-planted-$$"
+echo "not for the page" >"$planted"
+check "the page's process runs in the sandbox and cannot see a file in the home folder" \
+  python3 "$here/sandboxed.py" "$program_pid" "$planted"
 
 # A second start brings the first window to the front instead of opening another.
 second_start() {

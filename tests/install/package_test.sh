@@ -30,7 +30,7 @@ check "lintian reports no error" lintian_errors
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 check "the dependencies come from the program's libraries" \
-  bash -c 'grep -q "libwebkit2gtk-4.1-0 (>= " <<<"$1" && grep -q "libgtkmm-3.0-1v5 (>= " <<<"$1"' _ "$depends"
+  bash -c 'grep -q "libwebkit2gtk-4.1-0 (>= " <<<"$1" && grep -q "libgtkmm-3.0-1v5 (>= " <<<"$1" && grep -q "bubblewrap" <<<"$1"' _ "$depends"
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$out/contents"
 for file in ./usr/bin/quill ./usr/share/applications/org.quill.Quill.desktop \
   ./usr/share/metainfo/org.quill.Quill.metainfo.xml \

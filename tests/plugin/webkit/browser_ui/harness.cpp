@@ -50,6 +50,8 @@ World* makeWorld() {
   gtk_widget_show_all(GTK_WIDGET(w->parent));
 
   w->offscreen = gtk_offscreen_window_new();
+  // As the program's profile has it: downloads and uploads must work from the sandbox.
+  webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
