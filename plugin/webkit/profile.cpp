@@ -1,17 +1,19 @@
 #include "plugin/webkit/profile.h"
 
-#include <glib/gstdio.h>
 
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/spelling.h"
+#include "plugin/webkit/profile_folder.h"
 
 namespace quill::plugin::webkit {
 namespace {
 
+constexpr char kCookieFile[] = "cookies.sqlite";
+
 WebKitWebContext* createContext() {
   glib::GCharPtr dataDir(g_build_filename(g_get_user_data_dir(), "quill", nullptr));
   glib::GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), "quill", nullptr));
-  g_mkdir_with_parents(dataDir.get(), 0700);
+  prepareProfileFolder(dataDir.get(), {kCookieFile});
   glib::GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
@@ -21,7 +23,7 @@ WebKitWebContext* createContext() {
   // folder: downloads and uploads go through the engine's other processes.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   browser_ui::enableSpellChecking(context.get());
-  glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), "cookies.sqlite", nullptr));
+  glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), kCookieFile, nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

@@ -167,6 +167,21 @@ TEST(PluginProfile, CookiesAndLocalStorageSurviveARestart) {
   EXPECT_TRUE(runThisProgram("Read", profile, server.url("/a.html")));
 }
 
+// What the engine could not read is set aside, and cookies are kept again from then on.
+TEST(PluginProfile, ADamagedCookieDatabaseIsSetAsideAndCookiesAreKeptAgain) {
+  TestPages server;
+  const quill::testing::TempFolder home("quill-profile");
+  const std::string folder = home.path() + "/data/quill";
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  std::ofstream(folder + "/cookies.sqlite") << "not a database";
+  ASSERT_TRUE(runThisProgram("Write", home.path(), server.url("/a.html")));
+  std::ifstream aside(folder + "/cookies.sqlite.damaged");
+  std::string kept;
+  std::getline(aside, kept);
+  EXPECT_EQ(kept, "not a database");
+  EXPECT_TRUE(runThisProgram("Read", home.path(), server.url("/a.html")));
+}
+
 TEST(PluginProfile, DISABLED_Write) {
   PluginHarness h;
   h.start();
