@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Soak of the real program against the local HTTPS fake of the service: the page reloads itself
+# RELOADS times, then the program takes MOVES pointer moves; prints the memory figures.
+# Usage: run.sh BUILD_DIR START_URL [RELOADS] [MOVES]   (1,000 and 100,000 when not said)
+set -euo pipefail
+build=$(realpath "$1")
+start_url=$2
+reloads=${3:-1000}
+moves=${4:-100000}
+bench=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$bench/../../tests/e2e" && pwd)
+
+if [ -z "${QUILL_BENCH_PRIVATE:-}" ]; then
+  exec unshare --mount --net --propagation private env QUILL_BENCH_PRIVATE=1 bash "$0" "$@"
+fi
+source "$here/private_service.sh"
+private_loopback
+
+work=$(mktemp -d /tmp/quill-soak.XXXXXX)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+cd "$work"
+read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
+trust_test_ca_for "$host"
+sed "s/RELOADS/$reloads/" "$bench/soak_page.html" >page.html
+start_fake_service "$port" "$PWD/page.html"
+
+n=$((800 + RANDOM % 100))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$n"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+# A profile of its own, so the run starts from nothing and leaves nothing behind.
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+
+echo "== soak: $reloads reloads, $moves pointer moves"
+python3 "$bench/soak.py" events "$reloads" "$moves" "$build/app/quill"
