@@ -50,7 +50,7 @@ struct Popup {
 };
 
 // The opener's button clicked, and the pop-up window it opened, once shown.
-Popup openPopup(WebKitWebView* opener = nullptr) {
+Popup openPopup(WebKitWebView* opener = nullptr, const std::string& path = "/popup") {
   // A page just loaded may not be laid out yet: the click would miss the button.
   waitForScript("String(document.elementFromPoint(100, 20))", "[object HTMLButtonElement]", opener);
   click(100, 20, 1, opener);
@@ -64,7 +64,7 @@ Popup openPopup(WebKitWebView* opener = nullptr) {
   auto entries = findAll(GTK_WIDGET(popup.window), GTK_TYPE_ENTRY);
   popup.address = entries.empty() ? nullptr : GTK_ENTRY(entries.front());
   // The window shows at once, on its first blank document; then its page loads.
-  waitForScript("location.pathname + ' ' + document.readyState", "/popup complete", popup.view);
+  waitForScript("location.pathname + ' ' + document.readyState", path + " complete", popup.view);
   return popup;
 }
 
@@ -263,6 +263,20 @@ TEST(PopupPlace, CentredOnTheOpenerWithinItsMonitorsWorkArea) {
     EXPECT_TRUE(gdk_rectangle_equal(&got, &c.expected))
         << c.name << ": " << got.x << "," << got.y << " " << got.width << "x" << got.height;
   }
+}
+
+// A sign-in script opens its window blank, in the click, and sends it to its page later.
+TEST_F(Popups, OpenedBlankThenSentToItsPage) {
+  evaluate("window.target = ''");
+  Popup popup = openPopup(nullptr, "blank");
+  ASSERT_NE(popup.window, nullptr) << "no pop-up window";
+  EXPECT_STREQ(gtk_entry_get_text(popup.address), "about:blank");
+  evaluate("window.popup.location = '/popup'; 0");
+  EXPECT_TRUE(waitForScript("location.pathname", "/popup", popup.view));
+  EXPECT_TRUE(waitUntil([&] {
+    return gtk_entry_get_text(popup.address) == world().server.url("/popup");
+  })) << gtk_entry_get_text(popup.address);
+  closeFromOpener(popup);
 }
 
 TEST_F(Popups, WithoutAUserGestureAreBlocked) {
