@@ -35,6 +35,7 @@ struct Response {
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;
   int status = 200;
+  bool held = false;  // never answered: the load stays where it started
 };
 
 // An HTTP server on 127.0.0.1, on the test's main loop.

@@ -265,6 +265,21 @@ TEST(PopupPlace, CentredOnTheOpenerWithinItsMonitorsWorkArea) {
   }
 }
 
+// A load that has not committed yet (a slow server, a redirect) does not put its address there:
+// the page shown is still the one before.
+TEST_F(Popups, AnAddressOnlyShowsOnceItsPageDoes) {
+  Response held;
+  held.held = true;
+  world().server.serve("/slow", held);
+  Popup popup = openPopup();
+  ASSERT_NE(popup.window, nullptr) << "no pop-up window";
+  evaluate("location = '/slow'; 0", popup.view);
+  EXPECT_TRUE(waitUntil([&] { return webkit_web_view_is_loading(popup.view); }))
+      << "the load did not start";
+  EXPECT_STREQ(gtk_entry_get_text(popup.address), world().server.url("/popup").c_str());
+  closeFromOpener(popup);
+}
+
 // A sign-in script opens its window blank, in the click, and sends it to its page later.
 TEST_F(Popups, OpenedBlankThenSentToItsPage) {
   evaluate("window.target = ''");
