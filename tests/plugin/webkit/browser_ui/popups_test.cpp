@@ -68,7 +68,7 @@ Popup openPopup(WebKitWebView* opener = nullptr, const std::string& path = "/pop
   return popup;
 }
 
-// Set to nullptr by GLib when `widget` is finalized.
+// Set to nullptr by GLib when `window` is finalized.
 void watch(GtkWindow*& window) {
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
 }
@@ -112,8 +112,7 @@ TEST_F(Popups, RoundTripOpenerMessageAndCloseByThePage) {
   EXPECT_EQ(gtk_window_get_transient_for(popup.window), world().parent);
   EXPECT_TRUE(waitUntil([&] {
     return g_strcmp0(gtk_window_get_title(popup.window), "sign in") == 0;
-  })) << "title "
-      << gtk_window_get_title(popup.window);
+  })) << "the window is not titled by its page";
   // One session: the opener's cookie is the pop-up's.
   EXPECT_EQ(evaluate("document.cookie", popup.view), "session=opener");
   EXPECT_EQ(evaluate("String(window.opener !== null)", popup.view), "true");
