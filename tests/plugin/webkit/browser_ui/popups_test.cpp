@@ -279,6 +279,26 @@ TEST_F(Popups, AnAddressOnlyShowsOnceItsPageDoes) {
   closeFromOpener(popup);
 }
 
+// A pop-up's own window.open() gets a pop-up too, transient for the first; both go together.
+TEST_F(Popups, OfAPopUpAreItsOwn) {
+  world().server.serve("/opens-another", Response(R"html(<style>html,body,button{margin:0;
+width:100%;height:100%;border:0}</style>
+<button onclick="window.inner = window.open('/popup', 'inner', 'width=300,height=200')">open</button>)html"));
+  evaluate("window.target = '/opens-another'");
+  Popup outer = openPopup(nullptr, "/opens-another");
+  ASSERT_NE(outer.window, nullptr) << "no pop-up window";
+  GtkAllocation page;
+  gtk_widget_get_allocation(GTK_WIDGET(outer.view), &page);
+  xClick(GTK_WIDGET(outer.view), page.width / 2, page.height / 2);
+  GtkWindow* inner = waitForWindow(
+      [&](GtkWindow* window) { return gtk_window_get_transient_for(window) == outer.window; });
+  ASSERT_NE(inner, nullptr) << "the pop-up's own pop-up did not open";
+  watch(inner);
+  closeFromOpener(outer);
+  EXPECT_TRUE(waitUntil([&] { return inner == nullptr; })) << "the inner pop-up stayed";
+  EXPECT_EQ(windowsLeft(), "");
+}
+
 // A sign-in script opens its window blank, in the click, and sends it to its page later.
 TEST_F(Popups, OpenedBlankThenSentToItsPage) {
   evaluate("window.target = ''");
