@@ -9,6 +9,15 @@ import sys
 cert, key, port, page_path, events_path = sys.argv[1:6]
 page = open(page_path, 'rb').read()
 events = open(events_path, 'a', buffering=1)
+# A sign-in pop-up's page: one button over the whole page says hello to the opener; the opener's
+# answer closes the window.
+POPUP = b'''<!doctype html><title>Connexion</title>
+<style>html, body, button { margin: 0; width: 100%; height: 100%; border: 0; }</style>
+<button>hello</button>
+<script>
+  document.querySelector('button').addEventListener('click', () => window.opener.postMessage('hello', '*'));
+  window.addEventListener('message', (e) => { if (e.source === window.opener && e.data === 'welcome') window.close(); });
+</script>'''
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -33,8 +42,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_page()
         elif path == '/fr/application/private':
             self.send_private()
+        elif path == '/fr/application/popup':
+            self.send_html(POPUP)
         else:
             self.send_error(404)
+
+    def send_html(self, body):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     # Behind HTTP authentication: alice, s3cret.
     def send_private(self):
@@ -44,12 +62,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header('Content-Length', '0')
             self.end_headers()
             return
-        body = b'<script>parent.log({ev: "private"})</script>'
-        self.send_response(200)
-        self.send_header('Content-Type', 'text/html; charset=utf-8')
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        self.send_html(b'<script>parent.log({ev: "private"})</script>')
 
     def do_POST(self):
         length = int(self.headers.get('Content-Length') or 0)

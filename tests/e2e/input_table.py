@@ -517,6 +517,20 @@ def http_login(t):
     t.expect_popup(False)
 
 
+def signin_popup(t):
+    t.click('signin')
+    t.expect_event('popup', opened=True)
+    t.expect_popup(True)
+    # Below the address, the pop-up's page is one button; a click says hello to the opener.
+    x, y, width, height = t.popup()
+    xdo('mousemove', '--sync', x + width // 2, y + height * 2 // 3)
+    xdo('click', 1)
+    t.expect_event('popup', data='hello', sameOrigin=True)
+    # The opener's answer closes it.
+    t.expect_event('popup', closed=True)
+    t.expect_popup(False)
+
+
 def dialog(button, keys, result, text=None):
     def row(t):
         t.click(button)
@@ -573,6 +587,7 @@ ROWS = [
     ('prompt: typed text and Return', dialog('prompt', ['Return'], 'Zoé Bob', text='Zoé Bob')),
     ('the file chooser: a typed path and Return', file_chooser),
     ('HTTP login: user, Tab, password, Return', http_login),
+    ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
 ]
 
 

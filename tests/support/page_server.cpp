@@ -120,6 +120,10 @@ void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
     return;
   }
   const Response& response = found->second;
+  if (response.held) {
+    soup_server_message_pause(message);
+    return;
+  }
   soup_server_message_set_status(message, response.status, nullptr);
   for (const auto& [name, value] : response.headers)
     soup_message_headers_append(soup_server_message_get_response_headers(message), name.c_str(),

@@ -26,6 +26,7 @@ struct Response {
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;
   int status = 200;
+  bool held = false;  // never answered: the load stays where it started
 };
 
 class PageServer {

@@ -16,9 +16,9 @@
 
 #include "platform/async/virtual_time.h"
 #include "platform/protocol/quill_pane.h"
+#include "tests/support/x_pointer.h"
 #include "tests/webview/fake_plugin.h"
 #include "tests/webview/gtk_wait.h"
-#include "tests/webview/x_pointer.h"
 
 namespace quill::channel {
 void PrintTo(const MethodCall& call, std::ostream* os) {
@@ -312,7 +312,7 @@ TEST_F(SurfaceTest, AScrollDeltaNoIntegerHoldsIsAnError) {
 TEST_F(SurfaceTest, EveryRealMoveIsItsOwnMessage) {
   initialize();
   open();
-  quill::testing::XPointer pointer(window);
+  quill::testing::XPointer pointer(GTK_WIDGET(window.gobj()));
   std::vector<MethodCall> seen;
   auto take = [&] {
     for (auto& c : calls()) seen.push_back(std::move(c));
@@ -452,7 +452,7 @@ TEST_F(SurfaceTest, WithoutAnOverlayTheTooltipEventFailsAndIsTriedAgain) {
 TEST_F(SurfaceTest, TheTooltipLetsThePointerThroughToThePage) {
   initialize();
   open();
-  quill::testing::XPointer pointer(window);
+  quill::testing::XPointer pointer(GTK_WIDGET(window.gobj()));
   const int x = 350, y = 690;
   sendEvent(event::kTooltip, Map{{"text", ""}});
   pointer.moveTo(x, y);

@@ -11,7 +11,7 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installContextMenu(view, parent);
   installFileChooser(view, parent);
   installHttpAuth(view, parent);
-  installNewWindow(view);
+  installNewWindow(view, parent);
   installDownloads(view);
   installPermissions(view);
   installPrinting(view, parent);

@@ -11,13 +11,18 @@
 //  [x] printing: window.print() and the menu open GTK's print dialog
 //  [x] <input type=file>
 //  [x] HTTP and proxy authentication
-//  [x] new windows open in the same view (web addresses only)
+//  [x] new windows: a link or form with a target opens in the same view (web addresses only); a
+//      script's window.open() opens a pop-up window related to its page (window.opener,
+//      postMessage), sized as asked within the work area, with the page's address read-only and a
+//      padlock for HTTPS; closed by the page or the user, and with its opener. Pop-ups without a
+//      user gesture are blocked, as the engine does by default
 //  [x] downloads into the download folder, reported in the log
 //  [x] permission requests denied
 // Missing:
 //  [ ] a <select> menu stays up when its element is removed or the page navigates away (the
 //      engine does not say so; choosing then does nothing)
-//  [ ] window.open() returns null, so a page that scripts its pop-up (a sign-in pop-up) fails
+//  [ ] a pop-up's page does not choose where its window goes (its left and top are from the
+//      off-screen view): it is centred on its opener's window
 //  [ ] link and image items in the context menu
 //  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
 //  [ ] a way to follow or cancel a running download
@@ -29,7 +34,8 @@
 namespace quill::plugin::webkit {
 
 // Connects `view`'s pop-up, dialog, download, new-window and permission signals once. `view` lives
-// in an off-screen window, so everything it would show appears over `parent`, transient for it.
+// in an off-screen window, so everything it would show appears over `parent`, transient for it;
+// so do the page's own pop-up windows.
 // `parent` must outlive `view`.
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent);
 

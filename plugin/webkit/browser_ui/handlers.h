@@ -11,10 +11,15 @@ void installScriptDialogs(WebKitWebView* view, GtkWindow* parent);
 void installContextMenu(WebKitWebView* view, GtkWindow* parent);
 void installFileChooser(WebKitWebView* view, GtkWindow* parent);
 void installHttpAuth(WebKitWebView* view, GtkWindow* parent);
-void installNewWindow(WebKitWebView* view);
+void installNewWindow(WebKitWebView* view, GtkWindow* parent);
 void installDownloads(WebKitWebView* view);
 void installPermissions(WebKitWebView* view);
 void installPrinting(WebKitWebView* view, GtkWindow* parent);
+
+// A page's window.open(): a view related to `opener` in a window of its own, transient for
+// `parent`, shown once the page is ready; it goes when the page closes it, when the user does, or
+// with `opener`. `parent` holds `opener` or outlives it.
+WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent);
 
 // Opens the print dialog for the page over `parent`; returns once it is closed.
 void printPage(WebKitWebView* view, GtkWindow* parent);

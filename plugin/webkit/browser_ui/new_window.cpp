@@ -1,4 +1,5 @@
-// New-window requests (target=_blank, window.open): the address opens in the same view.
+// New-window requests: a link or form with a target (target=_blank) opens in the same view; a
+// script's window.open() gets a pop-up window.
 #include <string>
 
 #include "platform/log/log.h"
@@ -8,23 +9,43 @@
 namespace quill::plugin::webkit::browser_ui {
 namespace {
 
+bool isWebAddress(const char* uri) {
+  const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
+  return scheme != nullptr && (g_str_equal(scheme, "http") || g_str_equal(scheme, "https"));
+}
+
+void refuse(const char* uri) {
+  log::debug("New window not opened: " + text::escapeControlCharacters(uri != nullptr ? uri : ""));
+}
+
 // Only web addresses are followed. A javascript: or data: address asked for by a frame would
 // otherwise run or show in the page's own top-level document, as if the page had sent it.
 void openInSameView(WebKitWebView* view, WebKitURIRequest* request) {
   const char* uri = webkit_uri_request_get_uri(request);
-  const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
-  bool web = scheme != nullptr && (g_str_equal(scheme, "http") || g_str_equal(scheme, "https"));
-  if (web) {
+  if (isWebAddress(uri))
     webkit_web_view_load_request(view, request);
-  } else {
-    log::debug("New window not opened: " +
-               text::escapeControlCharacters(uri != nullptr ? uri : ""));
-  }
+  else
+    refuse(uri);
 }
 
-GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
-  openInSameView(view, webkit_navigation_action_get_request(action));
-  return nullptr;  // no second view: the opener's window.open() gets null
+// A pop-up opens on a web address, or blank: a sign-in script often opens its window at once,
+// in the click, and gives it its address once it knows it.
+bool opensPopup(const char* uri) {
+  return isWebAddress(uri) || uri == nullptr || *uri == '\0' || g_str_equal(uri, "about:blank");
+}
+
+GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer parent) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    openInSameView(view, request);
+    return nullptr;
+  }
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (!opensPopup(uri)) {
+    refuse(uri);
+    return nullptr;  // the opener's window.open() gets null
+  }
+  return GTK_WIDGET(openPopup(view, static_cast<GtkWindow*>(parent)));
 }
 
 gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -39,8 +60,8 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 
 }  // namespace
 
-void installNewWindow(WebKitWebView* view) {
-  g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
+void installNewWindow(WebKitWebView* view, GtkWindow* parent) {
+  g_signal_connect(view, "create", G_CALLBACK(onCreate), parent);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 }
 

@@ -163,6 +163,44 @@ TEST_F(BrowserLifetime, HundredBrowsersComeAndGoWithWorkInFlight) {
   EXPECT_EQ(inFlight.unsettled(), "") << "calls never settled after their browser went";
 }
 
+// A page's pop-up window goes with the browser that opened it, and nothing of it reaches the
+// program's window afterwards.
+TEST_F(BrowserLifetime, APopupGoesWithItsBrowser) {
+  Gtk::Window window;
+  window.set_default_size(400, 700);
+  window.show_all();
+  waitUntil([&] { return window.get_realized(); }, "the program window");
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("browser " + std::to_string(i));
+    const auto others = toplevels();
+    auto browser = create(window);
+    const auto url = server_->url("opens_popup.html");
+    browser->loadUrl(url).then([](const auto&) {});
+    auto laidOut = [&] {
+      auto check = browser->evaluate("String(document.elementFromPoint(50, 30))");
+      waitUntil([&] { return check.isComplete(); }, "an answer from the page");
+      return !check.hasError() && check.get() == channel::Value{"[object HTMLButtonElement]"};
+    };
+    waitUntil(laidOut, "the page to be laid out");
+    browser->pointer(PointerAction::Press, 50, 30, protocol::kPrimaryButton);
+    browser->pointer(PointerAction::Release, 50, 30, protocol::kPrimaryButton);
+    GtkWidget* popup = nullptr;
+    waitUntil(
+        [&] {
+          for (GtkWidget* w : toplevels())
+            if (!others.count(w) && !GTK_IS_OFFSCREEN_WINDOW(w) && gtk_widget_get_visible(w))
+              popup = w;
+          return popup != nullptr;
+        },
+        "the pop-up window");
+    g_object_add_weak_pointer(G_OBJECT(popup), reinterpret_cast<gpointer*>(&popup));
+    browser.reset();
+    EXPECT_EQ(popup, nullptr) << "the pop-up outlived its browser";
+    if (popup) g_object_remove_weak_pointer(G_OBJECT(popup), reinterpret_cast<gpointer*>(&popup));
+    pressKey(window);
+  }
+}
+
 // A browser made before the program's window is realized waits for it; gone first, it must not
 // be told.
 TEST_F(BrowserLifetime, GoneBeforeTheProgramWindowIsRealized) {

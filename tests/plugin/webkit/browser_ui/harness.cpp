@@ -101,13 +101,13 @@ void loadPage(const std::string& path, const std::string& html) {
     throw std::runtime_error("page did not load: " + path);
 }
 
-std::string evaluate(const std::string& script) {
+std::string evaluate(const std::string& script, WebKitWebView* view) {
   struct Outcome {
     bool done = false;
     std::string value, error;
   } outcome;
   webkit_web_view_evaluate_javascript(
-      world().view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      view != nullptr ? view : world().view, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         auto* out = static_cast<Outcome*>(data);
         GError* error = nullptr;
@@ -132,15 +132,15 @@ std::string evaluate(const std::string& script) {
   return outcome.value;
 }
 
-bool waitForScript(const std::string& script, const std::string& expected) {
+bool waitForScript(const std::string& script, const std::string& expected, WebKitWebView* view) {
   std::string last;
-  bool met = waitUntil([&] { return (last = evaluate(script)) == expected; });
+  bool met = waitUntil([&] { return (last = evaluate(script, view)) == expected; });
   if (!met) ADD_FAILURE() << script << " is " << last << ", expected " << expected;
   return met;
 }
 
-void click(double x, double y, guint button) {
-  GtkWidget* view = GTK_WIDGET(world().view);
+void click(double x, double y, guint button, WebKitWebView* target) {
+  GtkWidget* view = GTK_WIDGET(target != nullptr ? target : world().view);
   GdkWindow* window = gtk_widget_get_window(view);
   GdkDevice* pointer =
       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));

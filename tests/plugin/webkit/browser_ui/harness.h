@@ -44,12 +44,15 @@ World& world();
 
 // Loads `path` of the server and waits until it has loaded.
 void loadPage(const std::string& path, const std::string& html);
-// The script's result as a string (JSON for objects); throws on a script error.
-std::string evaluate(const std::string& script);
-// Waits until `script` evaluates to `expected`; false on timeout.
-bool waitForScript(const std::string& script, const std::string& expected);
-// A press and release of `button` at (x, y) of the view, as the plug-in gives it input.
-void click(double x, double y, guint button = 1);
+// The script's result in `view` (by default the world's) as a string (JSON for objects); throws
+// on a script error.
+std::string evaluate(const std::string& script, WebKitWebView* view = nullptr);
+// Waits until `script` evaluates to `expected` in `view`; false on timeout.
+bool waitForScript(const std::string& script, const std::string& expected,
+                   WebKitWebView* view = nullptr);
+// A press and release of `button` at (x, y) of the off-screen `view` (by default the world's), as
+// the plug-in gives it input.
+void click(double x, double y, guint button = 1, WebKitWebView* view = nullptr);
 
 // A visible toplevel for which `match` holds; nullptr if none appears in time.
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);

@@ -10,7 +10,6 @@ namespace {
 const char kOpenerPage[] = R"html(<style>body{margin:0} a,button{display:block;height:40px;
 width:300px;margin:0;padding:0;border:0}</style>
 <a href="/opened?by=link" target="_blank">link</a>
-<button onclick="window.result = String(window.open('/opened?by=script'))">open</button>
 <button onclick="window.open('javascript:document.title=`ran`'); window.clicked = 1">script
 address</button>
 <button onclick="window.open('data:text/html,<b>shown</b>'); window.clicked = 1">data
@@ -27,7 +26,9 @@ void PrintTo(const NewWindowCase& c, std::ostream* out) { *out << c.name; }
 
 class NewWindow : public ::testing::TestWithParam<NewWindowCase> {};
 
-TEST_P(NewWindow, OpensWebAddressesInTheSameView) {
+// A link with a target opens in the same view; a window.open() of an address that is not a web
+// one opens nothing. (A window.open() of a web address gets a pop-up: popups_test.)
+TEST_P(NewWindow, LinksOpenInTheSameViewOtherAddressesNowhere) {
   const NewWindowCase& c = GetParam();
   World& w = world();
   w.server.serve("/opened", Response("<title>opened</title>here"));
@@ -51,10 +52,9 @@ TEST_P(NewWindow, OpensWebAddressesInTheSameView) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewWindow,
     ::testing::Values(NewWindowCase{"blankTarget", 0, "/opened?by=link", ""},
-                      NewWindowCase{"windowOpen", 1, "/opened?by=script", ""},
-                      NewWindowCase{"javascriptAddress", 2, "",
+                      NewWindowCase{"javascriptAddress", 1, "",
                                     "New window not opened: javascript:document.title=`ran`\n"},
-                      NewWindowCase{"dataAddress", 3, "",
+                      NewWindowCase{"dataAddress", 2, "",
                                     "New window not opened: data:text/html,<b>shown</b>\n"}),
     [](const auto& info) { return info.param.name; });
 
