@@ -71,7 +71,7 @@ double pssMb() {
   return kb / 1024;
 }
 
-double lastMove(WebKitWebView* view) {
+double evaluateNumber(WebKitWebView* view, const std::string& script) {
   double result = -1;
   bool done = false;
   struct Box {
@@ -79,7 +79,7 @@ double lastMove(WebKitWebView* view) {
     bool* done;
   } box{&result, &done};
   webkit_web_view_evaluate_javascript(
-      view, "lastMove", -1, nullptr, nullptr, nullptr,
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* v, GAsyncResult* r, gpointer data) {
         auto* b = static_cast<Box*>(data);
         if (JSCValue* value =
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     ++frames;
   };
   std::function<void(int x, int y)> move;
-  std::function<double()> pageMove;
+  std::function<double(const std::string& script)> evaluate;
+  int consoleEvents = 0;
 
   quill::channel::Messenger messenger;
   quill::texture::TextureRegistry textures;
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
   if (mode == "offscreen") {
     quill::PluginRegistrar registrar{messenger, textures, window};
     quill::plugin::registerWebViewPlugin(registrar);
-    channel.setMethodCallHandler([](const quill::channel::MethodCall&) {
+    channel.setMethodCallHandler([&consoleEvents](const quill::channel::MethodCall& call) {
+      if (call.method == quill::protocol::event::kConsoleMessage) ++consoleEvents;
       return quill::async::Future<quill::channel::Value>::value({});
     });
     auto id = channel.invokeMethod(quill::protocol::method::kInit);
@@ -139,9 +141,9 @@ int main(int argc, char** argv) {
     move = [&](int x, int y) {
       channel.invokeMethod(quill::protocol::method::kCursorMove, quill::channel::List{x, y});
     };
-    pageMove = [&] {
+    evaluate = [&](const std::string& script) {
       auto v = channel.invokeMethod(quill::protocol::method::kEvaluateJavascript,
-                                    quill::channel::List{"lastMove"});
+                                    quill::channel::List{script});
       runUntil([&] { return v.isComplete(); });
       const auto& value = v.get();
       if (const auto* d = value.getIf<double>()) return *d;
@@ -174,7 +176,7 @@ int main(int argc, char** argv) {
       gtk_widget_event(GTK_WIDGET(onscreen), e);
       gdk_event_free(e);
     };
-    pageMove = [&] { return lastMove(onscreen); };
+    evaluate = [&](const std::string& script) { return evaluateNumber(onscreen, script); };
   }
 
   runUntil([&] { return frames > 0; });
@@ -191,21 +193,37 @@ int main(int argc, char** argv) {
 
   std::vector<double> latencies;
   for (int i = 0; i < 20; ++i) {
-    const double before = pageMove();
+    const double before = evaluate("lastMove");
     const double injected = g_get_real_time() / 1000.0;
     move(100 + i % 2 * 50, 300);
     double seen = before;
-    runUntil([&] { return (seen = pageMove()) != before; });
+    runUntil([&] { return (seen = evaluate("lastMove")) != before; });
     latencies.push_back(seen - injected);
   }
   std::sort(latencies.begin(), latencies.end());
+
+  // A page that logs 100,000 messages in a loop: when it runs again, and (through the plug-in) when
+  // the program has had every message.
+  constexpr int kMessages = 100000;
+  const auto flooding = Clock::now();
+  evaluate("window.flood = -1; const t0 = performance.now(); for (let i = 0; i < " +
+           std::to_string(kMessages) +
+           "; ++i) console.log('message', i); setTimeout(() => { window.flood = "
+           "performance.now() - t0; }, 0); 0");
+  double backToWork = -1;
+  runUntil([&] { return (backToWork = evaluate("window.flood")) >= 0; });
+  runUntil([&] { return mode == "onscreen" || consoleEvents >= kMessages; });
+  const double allDelivered = msSince(flooding);
 
   printf(
       "%s scale %d: first frame %.0f ms after start; %.1f frames/s (target 60 at scale 1); "
       "CPU of this process %.2f ms per frame (target under 0.5 ms at scale 1, plug-in side); "
       "input latency median %.1f ms, max %.1f ms (target at most 16 ms over on-screen); "
-      "PSS %.0f MB with WebKit's processes (target within 10%% of on-screen)\n",
+      "PSS %.0f MB with WebKit's processes (target within 10%% of on-screen); "
+      "100,000 console messages: the page runs again after %.0f ms, %d of them reached the "
+      "program after %.0f ms (target: within 1.5 times the on-screen view's)\n",
       mode.c_str(), window.get_scale_factor(), firstFrameMs, counted / seconds, cpuPerFrame,
-      latencies[latencies.size() / 2], latencies.back(), pssMb());
+      latencies[latencies.size() / 2], latencies.back(), pssMb(), backToWork, consoleEvents,
+      allDelivered);
   return 0;
 }

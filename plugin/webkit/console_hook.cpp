@@ -29,9 +29,21 @@ constexpr const char* kHook = R"js((() => {
       return String(value);
     }
   };
-  const post = m => {
-    try { handler.postMessage(m); } catch (e) {}
+  // Messages cross to the program in batches, in order: one crossing per message would keep a
+  // page that logs in a loop busy for seconds. A batch goes when the page's script yields, when it
+  // is full, and when the page goes away.
+  let batch = [];
+  const flush = () => {
+    if (batch.length === 0) return;
+    const sent = batch;
+    batch = [];
+    try { handler.postMessage(sent); } catch (e) {}
   };
+  const post = m => {
+    if (batch.push(m) === 1) queueMicrotask(flush);
+    if (batch.length >= 1000) flush();
+  };
+  window.addEventListener('pagehide', flush);
   for (const level of ['log', 'info', 'warn', 'error', 'debug']) {
     const original = console[level];
     console[level] = function(...args) {
@@ -70,18 +82,22 @@ ConsoleHook::~ConsoleHook() {
   webkit_user_script_unref(script_);
 }
 
+// A batch of messages, in the order they were logged.
 gboolean ConsoleHook::onMessage(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply*, gpointer data) {
   auto* self = static_cast<ConsoleHook*>(data);
   glib::GCharPtr json(jsc_value_to_json(value, 0));
-  const auto m = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
-  if (!m.is_object()) return TRUE;
-  auto text = [&](const char* key) {
-    return m.contains(key) && m[key].is_string() ? m[key].get<std::string>() : std::string();
-  };
-  const std::int64_t line =
-      m.contains("line") && m["line"].is_number() ? m["line"].get<std::int64_t>() : 0;
-  self->logged_({text("message"), text("level"), text("source"), line});
+  const auto batch = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
+  if (!batch.is_array()) return TRUE;
+  for (const auto& m : batch) {
+    if (!m.is_object()) continue;
+    auto text = [&](const char* key) {
+      return m.contains(key) && m[key].is_string() ? m[key].get<std::string>() : std::string();
+    };
+    const std::int64_t line =
+        m.contains("line") && m["line"].is_number() ? m["line"].get<std::int64_t>() : 0;
+    self->logged_({text("message"), text("level"), text("source"), line});
+  }
   return TRUE;
 }
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/plugin/support/test_pages.h"
 
 namespace quill::test {
 namespace {
@@ -280,6 +280,31 @@ TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
                std::get<std::string>(*text).find("late") != std::string::npos;
       },
       "for the uncaught error");
+}
+
+// A loop of messages crosses in batches: every one arrives, in order, and an uncaught error after
+// them comes after them.
+TEST_F(PluginPage, ConsoleMessagesInALoopAllArriveInOrder) {
+  h.load(server.url("/console.html"));
+  h.clearEvents();
+  constexpr int kCount = 2500;
+  h.call(method::kExecuteJavaScript,
+         List{"for (let i = 0; i < " + std::to_string(kCount) +
+              "; ++i) console.log('n', i); setTimeout(() => { throw new Error('after'); })"});
+  h.waitForEvent(
+      event::kConsoleMessage,
+      [](const Value& v) {
+        const auto* m = v.getIf<Map>();
+        const auto* text = m ? channel::find(*m, "message") : nullptr;
+        return text && text->is<std::string>() &&
+               std::get<std::string>(*text).find("after") != std::string::npos;
+      },
+      "for the error after the loop");
+  const auto logged = h.events(event::kConsoleMessage);
+  ASSERT_EQ(logged.size(), kCount + 1u);
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(*channel::find(std::get<Map>(logged[i]), "message"), Value{"n " + std::to_string(i)})
+        << i;
 }
 
 class PluginChannels : public PluginPage {
