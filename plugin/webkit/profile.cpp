@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 
 namespace quill::plugin::webkit {
@@ -18,6 +19,9 @@ WebKitWebContext* createContext() {
   glib::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
   browser_ui::enableSpellChecking(context.get());
+  glib::GCharPtr permissionsFile(
+      g_build_filename(dataDir.get(), "notification-permissions", nullptr));
+  browser_ui::rememberNotificationPermissions(context.get(), permissionsFile.get());
   glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),

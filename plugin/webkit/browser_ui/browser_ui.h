@@ -13,7 +13,11 @@
 //  [x] HTTP and proxy authentication
 //  [x] new windows open in the same view (web addresses only)
 //  [x] downloads into the download folder, reported in the log
-//  [x] permission requests denied
+//  [x] notifications: permission asked once per origin in a dialog and remembered in the profile;
+//      shown as desktop notifications through the program's application (title, body, the
+//      page's title); a click brings the window to the front and reaches the page; close()
+//      withdraws them
+//  [x] other permission requests denied
 // Missing:
 //  [ ] a <select> menu stays up when its element is removed or the page navigates away (the
 //      engine does not say so; choosing then does nothing)
@@ -21,6 +25,10 @@
 //  [ ] link and image items in the context menu
 //  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
 //  [ ] a way to follow or cancel a running download
+//  [ ] a notification the user dismisses on the desktop stays open for the page (GNotification
+//      does not say so); a notification's icon, image and actions are not shown
+//  [ ] a request to show notifications that the user leaves unanswered is refused for the rest
+//      of the page's process (the engine has no "not now"); it is asked again after that
 #pragma once
 
 #include <gtk/gtk.h>
@@ -28,9 +36,9 @@
 
 namespace quill::plugin::webkit {
 
-// Connects `view`'s pop-up, dialog, download, new-window and permission signals once. `view` lives
-// in an off-screen window, so everything it would show appears over `parent`, transient for it.
-// `parent` must outlive `view`.
+// Connects `view`'s pop-up, dialog, download, new-window, permission and notification signals once.
+// `view` lives in an off-screen window, so everything it would show appears over `parent`,
+// transient for it. `parent` must outlive `view`.
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent);
 
 }  // namespace quill::plugin::webkit
