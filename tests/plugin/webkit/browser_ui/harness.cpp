@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "tests/support/wait.h"
 
@@ -20,7 +21,8 @@ namespace {
 TestHome makeTestHome() {
   char pattern[] = "/tmp/quill-browser-ui-XXXXXX";
   if (g_mkdtemp(pattern) == nullptr) throw std::runtime_error("no temp folder");
-  TestHome home{pattern, std::string(pattern) + "/Saved Files"};
+  TestHome home{pattern, std::string(pattern) + "/Saved Files",
+                std::string(pattern) + "/data/quill/notification-permissions"};
   for (const char* sub : {"/config", "/data", "/cache"}) g_mkdir((home.root + sub).c_str(), 0700);
   g_setenv("HOME", home.root.c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", (home.root + "/config").c_str(), TRUE);
@@ -60,6 +62,8 @@ World* makeWorld() {
   gtk_widget_show_all(w->offscreen);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
   webkit::browser_ui::enableSpellChecking(webkit_web_view_get_context(w->view));
+  webkit::browser_ui::rememberNotificationPermissions(webkit_web_view_get_context(w->view),
+                                                      kHome.notificationPermissions);
   webkit::installBrowserUi(w->view, w->parent);
   return w;
 }
@@ -153,13 +157,38 @@ void loadPage(const std::string& path, const std::string& html) {
     throw std::runtime_error("page did not load: " + path);
 }
 
-std::string evaluate(const std::string& script) {
+void loadPage(WebKitWebView* view, PageServer& server, const std::string& path,
+              const std::string& html) {
+  server.serve(path, Response{html});
+  const std::string url = server.url(path);
+  struct Finished {
+    std::string url;
+    bool done = false;
+  } finished{url};
+  const gulong handler = g_signal_connect(
+      view, "load-changed",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        auto* finished = static_cast<Finished*>(data);
+        const char* uri = webkit_web_view_get_uri(view);
+        if (event == WEBKIT_LOAD_FINISHED && uri != nullptr && finished->url == uri)
+          finished->done = true;
+      }),
+      &finished);
+  webkit_web_view_load_uri(view, url.c_str());
+  const bool loaded = waitUntil([&] { return finished.done; });
+  g_signal_handler_disconnect(view, handler);
+  if (!loaded) throw std::runtime_error("page did not load: " + url);
+}
+
+std::string evaluate(const std::string& script) { return evaluate(world().view, script); }
+
+std::string evaluate(WebKitWebView* view, const std::string& script) {
   struct Outcome {
     bool done = false;
     std::string value, error;
   } outcome;
   webkit_web_view_evaluate_javascript(
-      world().view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         auto* out = static_cast<Outcome*>(data);
         GError* error = nullptr;
@@ -185,8 +214,12 @@ std::string evaluate(const std::string& script) {
 }
 
 bool waitForScript(const std::string& script, const std::string& expected) {
+  return waitForScript(world().view, script, expected);
+}
+
+bool waitForScript(WebKitWebView* view, const std::string& script, const std::string& expected) {
   std::string last;
-  bool met = waitUntil([&] { return (last = evaluate(script)) == expected; });
+  bool met = waitUntil([&] { return (last = evaluate(view, script)) == expected; });
   if (!met) ADD_FAILURE() << script << " is " << last << ", expected " << expected;
   return met;
 }

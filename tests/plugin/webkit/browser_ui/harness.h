@@ -18,7 +18,8 @@ namespace quill::plugin::testing {
 struct TestHome {
   ~TestHome();  // removes the folders
   std::string root;
-  std::string downloads;  // what user-dirs.dirs names as the download folder
+  std::string downloads;                // what user-dirs.dirs names as the download folder
+  std::string notificationPermissions;  // the file the view's context remembers them in
   // Points the download folder at `folder` from now on.
   void setDownloadFolder(const std::string& folder) const;
 };
@@ -73,10 +74,15 @@ World& world();
 
 // Loads `path` of the server and waits until it has loaded.
 void loadPage(const std::string& path, const std::string& html);
+// The same in `view`, from `server`.
+void loadPage(WebKitWebView* view, PageServer& server, const std::string& path,
+              const std::string& html);
 // The script's result as a string (JSON for objects); throws on a script error.
 std::string evaluate(const std::string& script);
+std::string evaluate(WebKitWebView* view, const std::string& script);
 // Waits until `script` evaluates to `expected`; false on timeout.
 bool waitForScript(const std::string& script, const std::string& expected);
+bool waitForScript(WebKitWebView* view, const std::string& script, const std::string& expected);
 // A press and release of `button` at (x, y) of the view, as the plug-in gives it input.
 void click(double x, double y, guint button = 1);
 
