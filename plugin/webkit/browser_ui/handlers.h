@@ -20,7 +20,7 @@ void installNotifications(WebKitWebView* view, GtkWindow* parent);
 void installPrinting(WebKitWebView* view, GtkWindow* parent);
 
 // The program's application, which desktop notifications go through, or nullptr if there is none
-// (or it is not registered, or it is another process's).
+// (or it is not registered, is another process's, or has no session bus).
 GApplication* notificationApplication();
 // Answers a page's request to show notifications: with the answer remembered for its origin, else
 // with the user's, asked over `parent`.

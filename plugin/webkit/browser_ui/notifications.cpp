@@ -106,8 +106,11 @@ gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notificatio
 
 GApplication* notificationApplication() {
   GApplication* application = g_application_get_default();
+  // Registered without a session bus (the program then starts anyway), it has no way to the
+  // desktop's notifications either.
   if (application == nullptr || !g_application_get_is_registered(application) ||
-      g_application_get_is_remote(application))
+      g_application_get_is_remote(application) ||
+      g_application_get_dbus_connection(application) == nullptr)
     return nullptr;
   return application;
 }
