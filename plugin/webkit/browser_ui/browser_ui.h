@@ -27,8 +27,9 @@
 //  [ ] a way to follow or cancel a running download
 //  [ ] a notification the user dismisses on the desktop stays open for the page (GNotification
 //      does not say so); a notification's icon, image and actions are not shown
-//  [ ] a request to show notifications that the user leaves unanswered is refused for the rest
-//      of the page's process (the engine has no "not now"); it is asked again after that
+//  [ ] a request to show notifications that the user closes unanswered is refused (the engine
+//      has no "not now"), though nothing is remembered and the next one is asked again; a
+//      blocked site reads Notification.permission as "default" until it asks and is refused
 #pragma once
 
 #include <gtk/gtk.h>

@@ -35,8 +35,8 @@ void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
     permissions->remember(pending->origin, NotificationPermission::Blocked);
     deny(request, " for " + pending->origin + " (blocked)");
   } else {
-    // Closed without an answer: nothing is remembered and the site is asked again another time.
-    // The engine has no answer for "not now", so this request is refused.
+    // Closed without an answer: nothing is remembered, and the site's next request is asked
+    // again. The engine has no answer for "not now", so this one is refused.
     deny(request, " for " + pending->origin + " (not answered)");
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));

@@ -185,12 +185,16 @@ TEST_P(PermissionQuestion, IsAskedOncePerOriginOverTheWindowAndRemembered) {
   EXPECT_EQ(windowsLeft(), "");
   EXPECT_EQ(storedAnswer(origin(site)), c.stored);
 
-  // Asked once: the page's next request has its answer at once (a question would hold it).
-  if (!c.stored.empty()) {
-    evaluate("window.answer = null; " + std::string(kAsk));
-    EXPECT_TRUE(waitForScript("String(window.answer)", c.pageAnswer));
-    EXPECT_EQ(windowsLeft(), "");
+  // Asked once: the page's next request has its answer at once (a question would hold it); one
+  // that was not answered is asked again.
+  evaluate("window.answer = null; " + std::string(kAsk));
+  if (c.stored.empty()) {
+    GtkWindow* again = waitForQuestion();
+    ASSERT_NE(again, nullptr);
+    gtk_window_close(again);
   }
+  EXPECT_TRUE(waitForScript("String(window.answer)", c.pageAnswer));
+  EXPECT_EQ(windowsLeft(), "");
 
   // The next start knows what was decided, and asks again what was not.
   NextStart next;
@@ -216,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine tells a page of a blocked origin "default" ("prompt") until it asks, and
         // then it is refused without a question.
         PermissionCase{"block", Answer::Block, "denied", "Blocked", "default", "prompt"},
-        // The engine has no "not now": the request that was not answered is refused.
+        // The engine has no "not now": a request that was not answered is refused.
         PermissionCase{"closed", Answer::Close, "denied", "", "default", "prompt"}),
     [](const auto& info) { return info.param.name; });
 
