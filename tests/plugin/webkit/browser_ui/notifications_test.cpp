@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
@@ -108,6 +109,12 @@ WebKitWebContext* newContext(const std::string& folder) {
   return context;
 }
 
+std::string homeFolder(const std::string& name) {
+  std::string pattern = testHome().root + "/" + name + "-XXXXXX";
+  if (g_mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no folder for " + name);
+  return pattern;
+}
+
 // A second browser on a context made again from the profile's file, as at the program's next
 // start; its view shows its dialogs over the same program window.
 struct NextStart {
@@ -129,9 +136,9 @@ struct NextStart {
     gtk_widget_destroy(window);
     g_object_unref(context);
   }
-  // The engine's own data in a folder of its own, away from the first context's.
-  quill::testing::TempFolder data{"quill-next-start"};
-  WebKitWebContext* context = newContext(data.path());
+  // The engine's own data away from the first context's, in the test's home: the engine's network
+  // process still writes there after the context has gone.
+  WebKitWebContext* context = newContext(homeFolder("next-start"));
   GtkWidget* window = gtk_offscreen_window_new();
   WebKitWebView* view = nullptr;
 };
