@@ -1,6 +1,7 @@
 // The page's notifications on the real engine: the permission question over the program's window,
 // answered with real X clicks and remembered in the profile's file; the notifications as a
-// notification server on a private session bus records them; its clicks back to the page.
+// recording notification server on a private session bus receives them, and its clicks back in
+// the page.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -63,6 +64,7 @@ class DesktopEnvironment : public ::testing::Environment {
 
 class Notifications : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_NE(DesktopEnvironment::desktop, nullptr) << "no desktop"; }
   NotificationServer& server() { return DesktopEnvironment::desktop->server; }
 };
 
