@@ -1,7 +1,7 @@
 #include "plugin/webkit/profile.h"
 
-
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "plugin/webkit/profile_folder.h"
 
@@ -23,6 +23,9 @@ WebKitWebContext* createContext() {
   // folder: downloads and uploads go through the engine's other processes.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   browser_ui::enableSpellChecking(context.get());
+  glib::GCharPtr permissionsFile(
+      g_build_filename(dataDir.get(), "notification-permissions", nullptr));
+  browser_ui::rememberNotificationPermissions(context.get(), permissionsFile.get());
   glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), kCookieFile, nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),

@@ -59,6 +59,13 @@ export DISPLAY=":$n"
 wait_for 10 xdpyinfo >/dev/null 2>&1
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
+# The desktop's notification server on that bus, recording what the program sends it. Debian's
+# interpreter: its GObject bindings (python3-gi) are the ones installed.
+/usr/bin/python3 "$here/notification_server.py" notifications >notification_server.out 2>&1 &
+pids+=($!)
+wait_for 10 grep -qx ready notification_server.out
+# The program's profile is this run's own: nothing remembered from another run.
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 
 start_fake_service "$port"
 
@@ -143,10 +150,44 @@ xdotool mousemove --sync $((wx + 190)) $((wy + 290)) click 1
 check "the login form's POST reaches the service" \
   wait_for 10 received '"POST", "path": "/fr/application/login"' '"body": "user=alice&pass=s3cret"'
 
-# A wheel scroll moves the page (the answer to the POST is the same tall page, loaded once its
-# "Print" is acknowledged a second time).
+# The answer to the POST is the same tall page, loaded once its "Print" is acknowledged a second
+# time.
 acknowledged_twice() { [ "$(grep -cF '"/ack"' events)" -ge 2 ]; }
 check "the answer to the POST loads" wait_for 10 acknowledged_twice
+
+# Notifications: the page asks on a click, the question comes over the window, and a real click
+# on its "Allow" (the right half of the dialog's button row) lets the page show one.
+xdotool mousemove --sync $((wx + 190)) $((wy + 420)) click 1
+question() { xdotool search --onlyvisible --name '^Notifications$' 2>/dev/null | head -1; }
+question_shown() { [ -n "$(question)" ]; }
+check "the page's request asks the user in a dialog" wait_for 10 question_shown
+allow() {
+  local id geometry x y w h
+  id=$(question) && [ -n "$id" ] || return 1
+  geometry=$(xdotool getwindowgeometry "$id" | tr -s ' ')
+  read -r x y < <(echo "$geometry" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+  read -r w h < <(echo "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  xdotool mousemove --sync $((x + w * 3 / 4)) $((y + h - 20)) click 1
+}
+allow || true
+check "Allow reaches the page" wait_for 10 received '"/notification-permission"' '"body": "granted"'
+check "and is remembered in the profile" \
+  wait_for 10 grep -q "^Allowed=https://$host" "$work/data/quill/notification-permissions"
+notified() {
+  grep -F '"call": "Notify"' notifications | grep -F '"summary": "Nouveau message"' |
+    grep -qF '"body": "De Anne : on d\u00e9jeune ?\nConnexion"'
+}
+check "the notification reaches the desktop with its title, its body and the page's title" \
+  wait_for 10 notified
+check "the page hears it was shown" wait_for 10 received '"/notification-shown"' '"body"'
+notification_id=$(grep -F '"call": "Notify"' notifications | tail -1 |
+  python3 -c 'import json, sys; print(json.load(sys.stdin)["id"])' 2>/dev/null || echo 0)
+gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+  --method org.quill.TestRecorder.Click "$notification_id" >/dev/null || true
+check "a click on it reaches the page" wait_for 10 received '"/notification-clicked"' '"body"'
+check "and the page's close() closes it" wait_for 10 received '"/notification-closed"' '"body"'
+
+# A wheel scroll moves the page.
 xdotool mousemove --sync $((wx + 200)) $((wy + 500))
 xdotool click --repeat 3 --delay 100 5
 check "a wheel scroll moves the page" wait_for 10 received '"/scrolled"' '"body"'

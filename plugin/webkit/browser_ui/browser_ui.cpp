@@ -13,7 +13,8 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installHttpAuth(view, parent);
   installNewWindow(view, parent);
   installDownloads(view);
-  installPermissions(view);
+  installPermissions(view, parent);
+  installNotifications(view, parent);
   installPrinting(view, parent);
 }
 

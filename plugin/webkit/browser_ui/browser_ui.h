@@ -17,7 +17,11 @@
 //      padlock for HTTPS; closed by the page or the user, and with its opener. Pop-ups without a
 //      user gesture are blocked, as the engine does by default
 //  [x] downloads into the download folder, reported in the log
-//  [x] permission requests denied
+//  [x] notifications: permission asked once per origin in a dialog and remembered in the profile;
+//      shown as desktop notifications through the program's application (title, body, the
+//      page's title); a click brings the window to the front and reaches the page; close()
+//      withdraws them
+//  [x] other permission requests denied
 // Missing:
 //  [ ] a <select> menu stays up when its element is removed or the page navigates away (the
 //      engine does not say so; choosing then does nothing)
@@ -26,6 +30,11 @@
 //  [ ] link and image items in the context menu
 //  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
 //  [ ] a way to follow or cancel a running download
+//  [ ] a notification the user dismisses on the desktop stays open for the page (GNotification
+//      does not say so); a notification's icon, image and actions are not shown
+//  [ ] a request to show notifications that the user closes unanswered is refused (the engine
+//      has no "not now"), though nothing is remembered and the next one is asked again; a
+//      blocked site reads Notification.permission as "default" until it asks and is refused
 #pragma once
 
 #include <gtk/gtk.h>
@@ -33,10 +42,9 @@
 
 namespace quill::plugin::webkit {
 
-// Connects `view`'s pop-up, dialog, download, new-window and permission signals once. `view` lives
-// in an off-screen window, so everything it would show appears over `parent`, transient for it;
-// so do the page's own pop-up windows.
-// `parent` must outlive `view`.
+// Connects `view`'s pop-up, dialog, download, new-window, permission and notification signals once.
+// `view` lives in an off-screen window, so everything it would show appears over `parent`,
+// transient for it; so do the page's own pop-up windows. `parent` must outlive `view`.
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent);
 
 }  // namespace quill::plugin::webkit

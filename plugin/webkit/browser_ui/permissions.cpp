@@ -1,5 +1,7 @@
-// Permission requests (location, notifications, camera, ...): all denied, and said so.
+// Permission requests: notifications as the user answers; the others (location, camera, ...)
+// denied, and said so.
 #include "platform/log/log.h"
+#include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -12,7 +14,6 @@ const char* kindOf(WebKitPermissionRequest* request) {
   };
   static const Kind kinds[] = {
       {webkit_geolocation_permission_request_get_type, "location"},
-      {webkit_notification_permission_request_get_type, "notifications"},
       {webkit_user_media_permission_request_get_type, "camera or microphone"},
       {webkit_clipboard_permission_request_get_type, "clipboard"},
       {webkit_pointer_lock_permission_request_get_type, "pointer lock"},
@@ -25,22 +26,33 @@ const char* kindOf(WebKitPermissionRequest* request) {
   return G_OBJECT_TYPE_NAME(request);
 }
 
-gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                             gpointer parent) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    decideNotificationPermission(view, request, static_cast<GtkWindow*>(parent));
+    return TRUE;
+  }
   log::debug(std::string("Permission denied: ") + kindOf(request));
   webkit_permission_request_deny(request);
   return TRUE;
 }
 
 // A page that asks first (navigator.permissions.query) learns the answer it would get.
-gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
-  webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+gboolean onQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer) {
+  WebKitPermissionState state = WEBKIT_PERMISSION_STATE_DENIED;
+  if (g_strcmp0(webkit_permission_state_query_get_name(query), "notifications") == 0) {
+    const std::string origin = glib::takeString(
+        webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
+    state = notificationPermissionState(view, origin);
+  }
+  webkit_permission_state_query_finish(query, state);
   return TRUE;
 }
 
 }  // namespace
 
-void installPermissions(WebKitWebView* view) {
-  g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
+void installPermissions(WebKitWebView* view, GtkWindow* parent) {
+  g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), parent);
   g_signal_connect(view, "query-permission-state", G_CALLBACK(onQueryPermissionState), nullptr);
 }
 

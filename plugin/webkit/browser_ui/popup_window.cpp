@@ -89,7 +89,7 @@ WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent) {
   // ours. Links to other sites stay in the pop-up: a sign-in moves between its provider's sites.
   installNewWindow(view, GTK_WINDOW(window));
   installDownloads(view);
-  installPermissions(view);
+  installPermissions(view, GTK_WINDOW(window));
   return view;
 }
 

@@ -9,8 +9,10 @@
 #include <stdexcept>
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "tests/support/wait.h"
+#include "tests/support/x_pointer.h"
 
 namespace quill::plugin::testing {
 namespace {
@@ -20,7 +22,8 @@ namespace {
 TestHome makeTestHome() {
   char pattern[] = "/tmp/quill-browser-ui-XXXXXX";
   if (g_mkdtemp(pattern) == nullptr) throw std::runtime_error("no temp folder");
-  TestHome home{pattern, std::string(pattern) + "/Saved Files"};
+  TestHome home{pattern, std::string(pattern) + "/Saved Files",
+                std::string(pattern) + "/data/quill/notification-permissions"};
   for (const char* sub : {"/config", "/data", "/cache"}) g_mkdir((home.root + sub).c_str(), 0700);
   g_setenv("HOME", home.root.c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", (home.root + "/config").c_str(), TRUE);
@@ -62,6 +65,8 @@ World* makeWorld() {
   gtk_widget_show_all(w->offscreen);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
   webkit::browser_ui::enableSpellChecking(webkit_web_view_get_context(w->view));
+  webkit::browser_ui::rememberNotificationPermissions(webkit_web_view_get_context(w->view),
+                                                      kHome.notificationPermissions);
   webkit::installBrowserUi(w->view, w->parent);
   return w;
 }
@@ -99,6 +104,29 @@ void loadPage(const std::string& path, const std::string& html) {
   // A load the test left running may finish first.
   if (!waitUntil([&] { return w.lastFinished == url && !webkit_web_view_is_loading(w.view); }))
     throw std::runtime_error("page did not load: " + path);
+}
+
+void loadPage(WebKitWebView* view, PageServer& server, const std::string& path,
+              const std::string& html) {
+  server.serve(path, Response{html});
+  const std::string url = server.url(path);
+  struct Finished {
+    std::string url;
+    bool done = false;
+  } finished{url};
+  const gulong handler = g_signal_connect(
+      view, "load-changed",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        auto* finished = static_cast<Finished*>(data);
+        const char* uri = webkit_web_view_get_uri(view);
+        if (event == WEBKIT_LOAD_FINISHED && uri != nullptr && finished->url == uri)
+          finished->done = true;
+      }),
+      &finished);
+  webkit_web_view_load_uri(view, url.c_str());
+  const bool loaded = waitUntil([&] { return finished.done; });
+  g_signal_handler_disconnect(view, handler);
+  if (!loaded) throw std::runtime_error("page did not load: " + url);
 }
 
 std::string evaluate(const std::string& script, WebKitWebView* view) {
@@ -164,6 +192,24 @@ void click(double x, double y, guint button, WebKitWebView* target) {
     gtk_widget_event(view, event);
     gdk_event_free(event);
   }
+}
+
+bool xClick(GtkWidget* widget) {
+  GtkAllocation box;
+  const bool shown = waitUntil([&] {
+    gtk_widget_get_allocation(widget, &box);
+    return gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gtk_widget_get_window(widget)) &&
+           box.width > 1;
+  });
+  if (!shown) return false;
+  quill::testing::XPointer pointer(widget);
+  pointer.moveTo(box.width / 2, box.height / 2);
+  // A button takes a click only once the pointer has entered it.
+  if (!waitUntil(
+          [&] { return (gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_PRELIGHT) != 0; }))
+    return false;
+  pointer.click(1);
+  return true;
 }
 
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match) {

@@ -17,7 +17,8 @@ namespace quill::plugin::testing {
 struct TestHome {
   ~TestHome();  // removes the folders
   std::string root;
-  std::string downloads;  // what user-dirs.dirs names as the download folder
+  std::string downloads;                // what user-dirs.dirs names as the download folder
+  std::string notificationPermissions;  // the file the view's context remembers them in
   // Points the download folder at `folder` from now on.
   void setDownloadFolder(const std::string& folder) const;
 };
@@ -44,6 +45,9 @@ World& world();
 
 // Loads `path` of the server and waits until it has loaded.
 void loadPage(const std::string& path, const std::string& html);
+// The same in `view`, from `server`.
+void loadPage(WebKitWebView* view, PageServer& server, const std::string& path,
+              const std::string& html);
 // The script's result in `view` (by default the world's) as a string (JSON for objects); throws
 // on a script error.
 std::string evaluate(const std::string& script, WebKitWebView* view = nullptr);
@@ -53,6 +57,11 @@ bool waitForScript(const std::string& script, const std::string& expected,
 // A press and release of `button` at (x, y) of the off-screen `view` (by default the world's), as
 // the plug-in gives it input.
 void click(double x, double y, guint button = 1, WebKitWebView* view = nullptr);
+
+// Moves the X pointer over the middle of `widget` once it is on screen and clicks its first button
+// there, once the widget knows the pointer is over it, as the user does; false if it never got
+// that far.
+bool xClick(GtkWidget* widget);
 
 // A visible toplevel for which `match` holds; nullptr if none appears in time.
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "New window not opened: data:text/html,<b>shown</b>\n"}),
     [](const auto& info) { return info.param.name; });
 
+// This program has no application (GApplication), so notifications are refused too, and said so.
 TEST(Permissions, EveryRequestIsDeniedAndSaid) {
   loadPage("/asks", "<p>asks");
   quill::testing::LogCapture log;
@@ -72,7 +73,10 @@ TEST(Permissions, EveryRequestIsDeniedAndSaid) {
   EXPECT_TRUE(waitForScript("String(window.notes)", "denied"));
   EXPECT_TRUE(waitForScript("String(window.state)", "denied"));
   EXPECT_NE(log.text().find("Permission denied: location\n"), std::string::npos) << log.text();
-  EXPECT_NE(log.text().find("Permission denied: notifications\n"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("Permission denied: notifications (the program has no application to "
+                            "show them through)\n"),
+            std::string::npos)
+      << log.text();
   EXPECT_EQ(windowsLeft(), "");
 }
 

@@ -1,0 +1,122 @@
+// The page's notifications as desktop notifications, sent through the program's GApplication: a
+// click on one brings the program's window to the front and reaches the page as the
+// notification's click; the page's close() withdraws it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/log/log.h"
+#include "platform/text/escape.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/handlers.h"
+
+namespace quill::plugin::webkit::browser_ui {
+namespace {
+
+constexpr const char* kKey = "quill-page-notifications";
+constexpr const char* kAction = "page-notification-clicked";
+
+struct Shown {
+  glib::GObjectPtr<WebKitNotification> notification;
+  glib::GObjectPtr<GtkWindow> window;  // brought to the front on a click
+  glib::SignalConnection closed;       // last: it goes before the notification
+};
+
+// Kept with the application: the notifications it shows, under ids of our own (the engine's are
+// only unique within one web context).
+struct PageNotifications {
+  GApplication* application;
+  guint64 lastId = 0;
+  std::map<guint64, Shown> shown;
+};
+
+std::string desktopId(guint64 id) { return "page-notification-" + std::to_string(id); }
+
+void onClicked(GSimpleAction*, GVariant* parameter, gpointer notificationsData) {
+  auto* all = static_cast<PageNotifications*>(notificationsData);
+  auto found = all->shown.find(g_variant_get_uint64(parameter));
+  // The page closed it while the desktop still showed it.
+  if (found == all->shown.end()) return;
+  gtk_window_present(found->second.window.get());
+  webkit_notification_clicked(found->second.notification.get());
+}
+
+void onClosed(WebKitNotification* notification, gpointer notificationsData) {
+  auto* all = static_cast<PageNotifications*>(notificationsData);
+  for (auto it = all->shown.begin(); it != all->shown.end(); ++it) {
+    if (it->second.notification.get() != notification) continue;
+    g_application_withdraw_notification(all->application, desktopId(it->first).c_str());
+    all->shown.erase(it);  // the engine holds the notification until the signal is over
+    return;
+  }
+}
+
+PageNotifications& notificationsOf(GApplication* application) {
+  if (auto* kept = glib::keptWith<PageNotifications>(application, kKey)) return *kept;
+  auto* all = glib::keepWith(application, std::make_unique<PageNotifications>(application), kKey);
+  glib::GObjectPtr<GSimpleAction> action(g_simple_action_new(kAction, G_VARIANT_TYPE_UINT64));
+  g_signal_connect(action.get(), "activate", G_CALLBACK(onClicked), all);
+  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
+  return *all;
+}
+
+// The desktop shows the notification's own title and body; the page's title, on a line of its
+// own under the body, says which page it came from. A notification without a title takes the
+// page's.
+struct DesktopText {
+  std::string title, body;
+};
+
+std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+DesktopText desktopText(WebKitNotification* notification, WebKitWebView* view) {
+  const std::string title = orEmpty(webkit_notification_get_title(notification));
+  const std::string body = orEmpty(webkit_notification_get_body(notification));
+  const std::string page = orEmpty(webkit_web_view_get_title(view));
+  if (title.empty()) return {page.empty() ? orEmpty(g_get_application_name()) : page, body};
+  if (page.empty() || page == title) return {title, body};
+  return {title, body.empty() ? page : body + "\n" + page};
+}
+
+gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                            gpointer parentData) {
+  GApplication* application = notificationApplication();
+  if (application == nullptr) {
+    log::message("Notification not shown: the program has no application to show it through");
+    return TRUE;  // the engine's own way would bypass the program
+  }
+  PageNotifications& all = notificationsOf(application);
+  const guint64 id = ++all.lastId;
+  const DesktopText text = desktopText(notification, view);
+  glib::GObjectPtr<GNotification> desktop(g_notification_new(text.title.c_str()));
+  if (!text.body.empty()) g_notification_set_body(desktop.get(), text.body.c_str());
+  g_notification_set_default_action_and_target(desktop.get(),
+                                               (std::string("app.") + kAction).c_str(), "t", id);
+  g_application_send_notification(application, desktopId(id).c_str(), desktop.get());
+  log::debug(text::escapeControlCharacters("Notification shown: " + text.title));
+
+  Shown& shown = all.shown[id];
+  shown.notification = glib::retain(notification);
+  shown.window = glib::retain(static_cast<GtkWindow*>(parentData));
+  shown.closed = {notification, "closed", G_CALLBACK(onClosed), &all};
+  return TRUE;
+}
+
+}  // namespace
+
+GApplication* notificationApplication() {
+  GApplication* application = g_application_get_default();
+  // Registered without a session bus (the program then starts anyway), it has no way to the
+  // desktop's notifications either.
+  if (application == nullptr || !g_application_get_is_registered(application) ||
+      g_application_get_is_remote(application) ||
+      g_application_get_dbus_connection(application) == nullptr)
+    return nullptr;
+  return application;
+}
+
+void installNotifications(WebKitWebView* view, GtkWindow* parent) {
+  g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), parent);
+}
+
+}  // namespace quill::plugin::webkit::browser_ui
