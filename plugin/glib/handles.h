@@ -40,22 +40,22 @@ inline std::string takeString(char* text) {
   return owned ? std::string(owned.get()) : std::string();
 }
 
-// The key of the state keepWith() hands to an object; an object keeps one such state.
+// The key of the state keepWith() hands to an object when no other is named; an object keeps one
+// state under each key.
 inline constexpr const char* kKeptStateKey = "quill-kept-state";
 
-// Hands `state` to `owner`: it is deleted when `owner` is finalized. Returns the state.
+// Hands `state` to `owner` under `key`: it is deleted when `owner` is finalized. Returns the state.
 template <typename T>
-T* keepWith(gpointer owner, std::unique_ptr<T> state) {
+T* keepWith(gpointer owner, std::unique_ptr<T> state, const char* key = kKeptStateKey) {
   T* raw = state.release();
-  g_object_set_data_full(G_OBJECT(owner), kKeptStateKey, raw,
-                         [](gpointer p) { delete static_cast<T*>(p); });
+  g_object_set_data_full(G_OBJECT(owner), key, raw, [](gpointer p) { delete static_cast<T*>(p); });
   return raw;
 }
 
-// The state keepWith() handed to `owner`, or nullptr if it has none.
+// The state keepWith() handed to `owner` under `key`, or nullptr if it has none.
 template <typename T>
-T* keptWith(gpointer owner) {
-  return static_cast<T*>(g_object_get_data(G_OBJECT(owner), kKeptStateKey));
+T* keptWith(gpointer owner, const char* key = kKeptStateKey) {
+  return static_cast<T*>(g_object_get_data(G_OBJECT(owner), key));
 }
 
 // One signal handler, connected while this lives. The instance must outlive the connection; one

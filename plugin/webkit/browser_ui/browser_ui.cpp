@@ -15,6 +15,7 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installDownloads(view);
   installPermissions(view);
   installPrinting(view, parent);
+  installUnresponsivePage(view, parent);
 }
 
 }  // namespace quill::plugin::webkit

@@ -15,6 +15,7 @@ void installNewWindow(WebKitWebView* view);
 void installDownloads(WebKitWebView* view);
 void installPermissions(WebKitWebView* view);
 void installPrinting(WebKitWebView* view, GtkWindow* parent);
+void installUnresponsivePage(WebKitWebView* view, GtkWindow* parent);
 
 // Opens the print dialog for the page over `parent`; returns once it is closed.
 void printPage(WebKitWebView* view, GtkWindow* parent);

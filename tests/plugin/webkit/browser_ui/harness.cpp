@@ -218,6 +218,53 @@ void click(double x, double y, guint button) {
   }
 }
 
+namespace {
+
+void xdotool(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"xdotool"};
+  for (const auto& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  gint status = 1;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
+                    nullptr, nullptr, nullptr, nullptr, &status, &error) ||
+      !g_spawn_check_wait_status(status, &error)) {
+    const std::string why = error != nullptr ? error->message : "failed";
+    g_clear_error(&error);
+    throw std::runtime_error("xdotool: " + why);
+  }
+}
+
+}  // namespace
+
+void clickWithPointer(GtkWidget* widget) {
+  GtkAllocation at;
+  if (!waitUntil([&] {
+        gtk_widget_get_allocation(widget, &at);
+        return gtk_widget_get_mapped(widget) && at.width > 1;
+      }))
+    throw std::runtime_error("the widget to click is not on screen");
+  int left = 0, top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &left, &top);
+  // No --sync: it waits for a motion that never comes when the pointer is there already. The
+  // server takes the move before the click anyway.
+  xdotool({"mousemove", std::to_string(left + at.x + at.width / 2),
+           std::to_string(top + at.y + at.height / 2), "click", "1"});
+}
+
+void pressKey(const std::string& key) { xdotool({"key", key}); }
+
+GtkWindow* waitForMessageDialog(const std::string& text) {
+  return waitForWindow([&](GtkWindow* window) {
+    if (!GTK_IS_MESSAGE_DIALOG(window)) return false;
+    gchar* shown = nullptr;
+    g_object_get(window, "text", &shown, nullptr);
+    const bool match = shown != nullptr && text == shown;
+    g_free(shown);
+    return match;
+  });
+}
+
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match) {
   GtkWindow* found = nullptr;
   waitUntil([&] {

@@ -80,8 +80,15 @@ bool waitForScript(const std::string& script, const std::string& expected);
 // A press and release of `button` at (x, y) of the view, as the plug-in gives it input.
 void click(double x, double y, guint button = 1);
 
+// Real input through the X server, as a user gives it: a press and release of the primary button
+// at the middle of `widget` (once it is on screen), and a key by its xdotool name ("Return").
+void clickWithPointer(GtkWidget* widget);
+void pressKey(const std::string& key);
+
 // A visible toplevel for which `match` holds; nullptr if none appears in time.
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);
+// The message dialog on screen whose text is `text`; nullptr if none appears in time.
+GtkWindow* waitForMessageDialog(const std::string& text);
 // A visible pop-up menu, its first GtkMenu; nullptr if none appears in time.
 GtkMenu* waitForMenu();
 // Waits until no window other than the parent is on screen and every menu is destroyed; the
