@@ -25,6 +25,7 @@ struct PageDialogs {
   ~PageDialogs() { recentlyClosed.cancel(); }
 
   GtkWindow* parent;
+  unsigned navigation = 0;      // counts the documents the view has committed
   async::Timer recentlyClosed;  // running for kDialogLoopWindow after a dialog closed
   bool silenced = false;        // the user asked for no more dialogs from this page
 };
@@ -33,11 +34,12 @@ struct ScriptDialogUnref {
   void operator()(WebKitScriptDialog* dialog) const { webkit_script_dialog_unref(dialog); }
 };
 
-// The page waits for its answer until the dialog closes.
-// The view is held so that its page's state is still there when the answer comes.
+// The page waits for its answer until the dialog closes. The view is held so that its pages' state
+// is still there when the answer comes; an answer given after a navigation is the old page's.
 struct PendingScriptDialog {
   std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref> request;
   glib::GObjectPtr<WebKitWebView> view;
+  unsigned navigation;
   GtkWidget* entry = nullptr;    // prompt only
   GtkWidget* silence = nullptr;  // "no more dialogs", from the page's second dialog in a row
 };
@@ -45,7 +47,8 @@ struct PendingScriptDialog {
 void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
   auto* pending = static_cast<PendingScriptDialog*>(pendingData);
   WebKitScriptDialog* request = pending->request.get();
-  if (auto* page = glib::keptWith<PageDialogs>(pending->view.get(), kPageDialogsKey)) {
+  auto* page = glib::keptWith<PageDialogs>(pending->view.get(), kPageDialogsKey);
+  if (page != nullptr && page->navigation == pending->navigation) {
     if (pending->silence != nullptr &&
         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(pending->silence)))
       page->silenced = true;
@@ -120,7 +123,7 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
       dialog,
       std::make_unique<PendingScriptDialog>(PendingScriptDialog{
           std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(webkit_script_dialog_ref(request)),
-          glib::retain(view)}));
+          glib::retain(view), page->navigation}));
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
@@ -147,6 +150,7 @@ void installScriptDialogs(WebKitWebView* view, GtkWindow* parent) {
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer pageData) {
                      if (event != WEBKIT_LOAD_COMMITTED) return;
                      auto* page = static_cast<PageDialogs*>(pageData);
+                     ++page->navigation;
                      page->recentlyClosed.cancel();
                      page->silenced = false;
                    }),
