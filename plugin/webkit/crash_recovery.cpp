@@ -12,13 +12,17 @@ namespace {
 
 constexpr std::chrono::minutes kCrashWindow{1};
 
+// The error page's document is not at the page's address, so its "Reload" goes there; the user
+// asks for it, so a page that keeps crashing is not reloaded in a loop. The address is read from
+// an attribute, escaped like the text, so no page address can become script.
 std::string errorPage(const std::string& uri, const char* why) {
   const auto escapedUri = glib::takeString(g_markup_escape_text(uri.c_str(), -1));
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working"
          "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>This page stopped "
          "working</h1><p>Its web process " +
          std::string(why) + " twice within a minute, so it was not loaded again.</p><p>" +
-         escapedUri + "</p></body></html>";
+         escapedUri + "</p><p><button id=\"reload\" autofocus data-page=\"" + escapedUri +
+         "\" onclick=\"location.replace(this.dataset.page)\">Reload</button></p></body></html>";
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 namespace quill::plugin::webkit {
 
 // When the page's web process dies, reloads the page once and says so on the console. A second
-// death within a minute shows an error page instead, so a page that kills its process every time
-// does not loop.
+// death within a minute shows an error page instead, with a "Reload" button, so a page that kills
+// its process every time does not loop; so does every further one within that minute.
 class CrashRecovery {
  public:
   explicit CrashRecovery(WebKitWebView* view);

@@ -47,7 +47,8 @@ ScriptChannels::ScriptChannels(WebKitWebView* view, WebKitUserContentManager* co
       posted_(std::move(posted)),
       replies_(jsc_context_new()),
       received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                G_CALLBACK(onMessage), this) {
+                G_CALLBACK(onMessage), this),
+      terminated_(view_, "web-process-terminated", G_CALLBACK(onTerminated), this) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          nullptr);
 }
@@ -81,6 +82,11 @@ gboolean ScriptChannels::onMessage(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   static_cast<ScriptChannels*>(self)->received(value, reply);
   return TRUE;
+}
+
+void ScriptChannels::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer self) {
+  static_cast<ScriptChannels*>(self)->forgetPending();
 }
 
 void ScriptChannels::received(JSCValue* value, WebKitScriptMessageReply* reply) {

@@ -29,7 +29,8 @@ class ScriptChannels {
   // pending (unknown, answered already, or from a document that is gone) is ignored.
   void answer(bool error, const std::string& result, const std::string& callbackId,
               const std::string& frameId);
-  // The page has gone: its pending posts can no longer be answered.
+  // The page has gone (a new document, or its web process ended): its pending posts can no longer
+  // be answered.
   void forgetPending();
 
   std::size_t pendingCount() const { return pending_.size(); }
@@ -42,6 +43,7 @@ class ScriptChannels {
 
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
                             WebKitScriptMessageReply* reply, gpointer self);
+  static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   void received(JSCValue* value, WebKitScriptMessageReply* reply);
   std::string script() const;
 
@@ -50,6 +52,7 @@ class ScriptChannels {
   Posted posted_;
   glib::GObjectPtr<JSCContext> replies_;
   glib::SignalConnection received_;
+  glib::SignalConnection terminated_;
   std::vector<std::string> names_;  // in the order they came
   WebKitUserScript* script_ = nullptr;
   std::uint64_t nextCallbackId_ = 1;

@@ -14,10 +14,12 @@
 //      sits at the caret where the page is drawn
 //  [x] Address, title, tooltip, cursor and console events; a title changed under a still pointer is
 //      the new tooltip
-//  [x] Script channels with promise replies in every frame
+//  [x] Script channels with promise replies in every frame; posts still waiting are dropped with
+//      their document or their web process
 //  [x] Cookies; a persistent profile under the user's data folder
 //  [x] The page's process confined by the engine's sandbox (bubblewrap and seccomp)
-//  [x] Certificate errors refused; one reload after a web-process crash, an error page after two
+//  [x] Certificate errors refused; one reload after a web-process crash, an error page with a
+//      "Reload" button after two within a minute
 //  [x] A page of our own when the service cannot be reached, tried again by itself
 // Missing features or issues:
 //  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is

@@ -13,6 +13,8 @@
 
 #include "platform/async/virtual_time.h"
 #include "platform/protocol/quill_pane.h"
+#include "plugin/glib/handles.h"
+#include "plugin/webkit/script_channels.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
 #include "tests/support/log_capture.h"
@@ -121,6 +123,136 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   ASSERT_GT(killWebProcesses(), 0);
   waitForPage(page);
   EXPECT_NE(log.text().find("crashed: reloading the page"), std::string::npos) << log.text();
+  time.advance(std::chrono::seconds(61));  // no crash window left open for the next test
+}
+
+// Counts the lines of `text` that hold `line`.
+int linesWith(const std::string& text, const std::string& line) {
+  int count = 0;
+  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(PluginState, ThreeCrashesWithinAMinuteLeaveTheErrorPageWhoseReloadButtonWorks) {
+  async::VirtualTime time;
+  TestPages server;
+  const auto colour = "document.title === 'Colour' && !window.marker";
+  const auto errorPage =
+      "document.title === 'This page stopped working' && !window.marker && "
+      "document.getElementById('reload') !== null && "
+      "document.getElementById('reload').textContent === 'Reload'";
+  h.load(server.url("/colour.html"));
+
+  quill::testing::LogCapture log;
+  for (int crash = 1; crash <= 3; ++crash) {
+    SCOPED_TRACE("crash " + std::to_string(crash));
+    h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
+    ASSERT_GT(killWebProcesses(), 0);
+    waitForPage(crash == 1 ? colour : errorPage);
+  }
+  // One reload only: the second and third crashes show the error page.
+  EXPECT_EQ(linesWith(log.text(), "crashed: reloading the page"), 1) << log.text();
+  EXPECT_EQ(linesWith(log.text(), "crashed again within a minute: showing an error page"), 2)
+      << log.text();
+
+  // The button, clicked as the program gives the page a click, loads the page again.
+  const auto centre = [&](const char* axis) {
+    return h.eval("(r => Math.round(r." + std::string(axis) + " + r." +
+                  (axis == std::string("x") ? "width" : "height") +
+                  " / 2))(document.getElementById('reload').getBoundingClientRect())");
+  };
+  const Value x = centre("x"), y = centre("y");
+  h.call(method::kCursorMove, List{x, y});
+  h.call(method::kCursorClickDown, List{x, y});
+  h.call(method::kCursorClickUp, List{x, y});
+  waitForPage(colour);
+
+  // Within the same minute a further crash still shows the error page rather than reloading.
+  h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
+  ASSERT_GT(killWebProcesses(), 0);
+  waitForPage(errorPage);
+  EXPECT_EQ(linesWith(log.text(), "crashed: reloading the page"), 1) << log.text();
+
+  time.advance(std::chrono::seconds(61));
+  EXPECT_EQ(time.pendingTimers(), 0u);
+  h.load(server.url("/colour.html"));
+}
+
+// The page side of the script channels on a view of its own, with nothing else installed: a post
+// waits for the program's answer, and a killed web process takes its posts with it. (The kill ends
+// the plug-in's page too, if the tests above made it; it reloads by itself.)
+class ScriptChannelPosts : public ::testing::Test {
+ protected:
+  ScriptChannelPosts()
+      : window_(gtk_offscreen_window_new()),
+        content_(webkit_user_content_manager_new()),
+        view_(WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content_.get()))),
+        channels_(view_, content_.get(),
+                  [this](const plugin::ChannelPost& p) { posts_.push_back(p); }) {
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+    channels_.add({"Print"});
+  }
+  ~ScriptChannelPosts() override { gtk_widget_destroy(window_); }
+
+  void loadAndPost(const std::string& url) {
+    webkit_web_view_load_uri(view_, url.c_str());
+    waitUntil(
+        [&] {
+          return run("document.readyState === 'complete' && typeof Print === 'object'") == "true";
+        },
+        "the page with its channel");
+    run("window.outcome = undefined; Print.postMessage('waits').then(r => outcome = 'ok:' + r, "
+        "e => outcome = 'error:' + e); 0");
+    waitUntil([&] { return !posts_.empty(); }, "the post");
+  }
+
+  // The script's result as text; "" while the page cannot answer.
+  std::string run(const std::string& script) {
+    struct Outcome {
+      bool done = false;
+      std::string text;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Outcome>> out(
+              static_cast<std::shared_ptr<Outcome>*>(data));
+          plugin::glib::GObjectPtr<JSCValue> value(
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+          if (value) (*out)->text = plugin::glib::takeString(jsc_value_to_string(value.get()));
+          (*out)->done = true;
+        },
+        new std::shared_ptr<Outcome>(outcome));
+    waitUntil([&] { return outcome->done; }, "an answer to " + script);
+    return outcome->text;
+  }
+
+  GtkWidget* window_;
+  plugin::glib::GObjectPtr<WebKitUserContentManager> content_;
+  WebKitWebView* view_;
+  std::vector<plugin::ChannelPost> posts_;
+  plugin::webkit::ScriptChannels channels_;
+};
+
+TEST_F(ScriptChannelPosts, AKilledWebProcessLeavesNothingPending) {
+  TestPages server;
+  loadAndPost(server.url("/a.html"));
+  EXPECT_EQ(channels_.pendingCount(), 1u);
+
+  ASSERT_GT(killWebProcesses(), 0);
+  waitUntil([&] { return channels_.pendingCount() == 0; }, "the post to be forgotten");
+  // The program's late answer to it finds nothing to settle.
+  channels_.answer(false, "late", posts_[0].callbackId, posts_[0].frameId);
+
+  // The page loaded again posts and is answered as before.
+  posts_.clear();
+  loadAndPost(server.url("/a.html"));
+  EXPECT_EQ(channels_.pendingCount(), 1u);
+  channels_.answer(false, "answered", posts_[0].callbackId, posts_[0].frameId);
+  EXPECT_EQ(channels_.pendingCount(), 0u);
+  waitUntil([&] { return run("String(outcome)") == "ok:answered"; }, "the answer in the page");
 }
 
 // A restart: two runs of this test program, each with its own plug-in, on one profile. The child

@@ -16,6 +16,7 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installPermissions(view, parent);
   installNotifications(view, parent);
   installPrinting(view, parent);
+  installUnresponsivePage(view, parent);
 }
 
 }  // namespace quill::plugin::webkit

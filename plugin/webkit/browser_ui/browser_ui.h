@@ -1,10 +1,16 @@
 // What a browser window does by itself and an off-screen view does not: pop-ups, dialogs, menus,
-// downloads, new windows, printing and permission requests, shown over the program's window.
+// downloads, new windows, printing, permission requests and the question about a page that does
+// not respond, shown over the program's window.
 //
 // Implemented:
 //  [x] <select> pop-ups as menus at the element, from the current choice; a typed letter moves to
 //      the next item that starts with it
-//  [x] alert, confirm, prompt, leave-page question
+//  [x] alert, confirm, prompt, leave-page question; from a page's second dialog in quick
+//      succession on, a check box that answers its further alert, confirm and prompt at once
+//      until it navigates
+//  [x] a page that does not respond: after the engine has said so for 5 s, the question "The page
+//      is not responding" (Reload ends its web process and reloads it; Wait asks again later);
+//      it goes away when the page answers
 //  [x] context menu: the checker's suggestions for a misspelt word, cut, copy, paste, select all,
 //      print, inspect (the inspector opens on the page, not on the element under the pointer)
 //  [x] spell checking in the user's languages, else French and English
@@ -42,9 +48,10 @@
 
 namespace quill::plugin::webkit {
 
-// Connects `view`'s pop-up, dialog, download, new-window, permission and notification signals once.
-// `view` lives in an off-screen window, so everything it would show appears over `parent`,
-// transient for it; so do the page's own pop-up windows. `parent` must outlive `view`.
+// Connects `view`'s pop-up, dialog, download, new-window, permission, notification and
+// responsiveness signals once. `view` lives in an off-screen window, so everything it would show
+// appears over `parent`, transient for it; so do the page's own pop-up windows. `parent` must
+// outlive `view`.
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent);
 
 }  // namespace quill::plugin::webkit

@@ -18,6 +18,7 @@ void installDownloads(WebKitWebView* view);
 void installPermissions(WebKitWebView* view, GtkWindow* parent);
 void installNotifications(WebKitWebView* view, GtkWindow* parent);
 void installPrinting(WebKitWebView* view, GtkWindow* parent);
+void installUnresponsivePage(WebKitWebView* view, GtkWindow* parent);
 
 // A page's window.open(): a view related to `opener` in a window of its own, transient for
 // `parent`, shown once the page is ready; it goes when the page closes it, when the user does, or

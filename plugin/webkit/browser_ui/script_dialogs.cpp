@@ -1,25 +1,59 @@
-// alert, confirm, prompt and the leave-page question: dialogs modal to the program's window.
+// alert, confirm, prompt and the leave-page question: dialogs modal to the program's window. A page
+// that opens one after another (alert() in a loop) can be told to stop.
+#include <chrono>
 #include <memory>
 
+#include "platform/async/loop.h"
+#include "platform/log/log.h"
+#include "platform/text/escape.h"
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
 
+// A dialog that opens this soon after the page's previous one closed is taken for a loop and
+// offers to stop them. A script that loops opens its next dialog at once; a person reading a page
+// that asks twice on purpose takes longer than this to trigger the second question.
+constexpr std::chrono::seconds kDialogLoopWindow{3};
+
+constexpr const char* kPageDialogsKey = "quill-page-dialogs";
+
+// The dialogs of the view's current page; a navigation starts afresh.
+struct PageDialogs {
+  explicit PageDialogs(GtkWindow* parent) : parent(parent) {}
+  ~PageDialogs() { recentlyClosed.cancel(); }
+
+  GtkWindow* parent;
+  unsigned navigation = 0;      // counts the documents the view has committed
+  async::Timer recentlyClosed;  // running for kDialogLoopWindow after a dialog closed
+  bool silenced = false;        // the user asked for no more dialogs from this page
+};
+
 struct ScriptDialogUnref {
   void operator()(WebKitScriptDialog* dialog) const { webkit_script_dialog_unref(dialog); }
 };
 
-// The page waits for its answer until the dialog closes.
+// The page waits for its answer until the dialog closes. The view is held so that its pages' state
+// is still there when the answer comes; an answer given after a navigation is the old page's.
 struct PendingScriptDialog {
   std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref> request;
-  GtkWidget* entry = nullptr;  // prompt only
+  glib::GObjectPtr<WebKitWebView> view;
+  unsigned navigation;
+  GtkWidget* entry = nullptr;    // prompt only
+  GtkWidget* silence = nullptr;  // "no more dialogs", from the page's second dialog in a row
 };
 
 void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
   auto* pending = static_cast<PendingScriptDialog*>(pendingData);
   WebKitScriptDialog* request = pending->request.get();
+  auto* page = glib::keptWith<PageDialogs>(pending->view.get(), kPageDialogsKey);
+  if (page != nullptr && page->navigation == pending->navigation) {
+    if (pending->silence != nullptr &&
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(pending->silence)))
+      page->silenced = true;
+    page->recentlyClosed = async::Timer::start(kDialogLoopWindow, [] {});
+  }
   bool accepted = response == GTK_RESPONSE_OK;
   switch (webkit_script_dialog_get_dialog_type(request)) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
@@ -49,8 +83,24 @@ void setTitleFromPage(GtkWindow* dialog, WebKitWebView* view) {
   gtk_window_set_title(dialog, host != nullptr && *host ? host : uri);
 }
 
-gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer parentData) {
-  auto* parent = static_cast<GtkWindow*>(parentData);
+// A silenced page's alert, confirm and prompt answer as if dismissed: confirm() false, prompt()
+// null. The leave-page question is always asked: dismissed, it would keep the user on the page.
+bool answeredSilently(WebKitWebView* view, WebKitScriptDialog* request, const PageDialogs& page) {
+  WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(request);
+  if (!page.silenced || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return false;
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(request, FALSE);
+  const char* uri = webkit_web_view_get_uri(view);
+  log::debug(text::escapeControlCharacters(
+      "A dialog of " + std::string(uri != nullptr ? uri : "") +
+      " was answered without being shown: the user asked for no more from this page"));
+  return true;
+}
+
+gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer pageData) {
+  auto* page = static_cast<PageDialogs*>(pageData);
+  if (answeredSilently(view, request, *page)) return TRUE;
+  GtkWindow* parent = page->parent;
   WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(request);
   bool question = type != WEBKIT_SCRIPT_DIALOG_ALERT;
   GtkWidget* dialog = gtk_message_dialog_new(
@@ -69,16 +119,22 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-  auto* pending = glib::keepWith(dialog, std::make_unique<PendingScriptDialog>(PendingScriptDialog{
-                                             std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(
-                                                 webkit_script_dialog_ref(request))}));
+  auto* pending = glib::keepWith(
+      dialog,
+      std::make_unique<PendingScriptDialog>(PendingScriptDialog{
+          std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(webkit_script_dialog_ref(request)),
+          glib::retain(view), page->navigation}));
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(pending->entry),
                        webkit_script_dialog_prompt_get_default_text(request));
     gtk_entry_set_activates_default(GTK_ENTRY(pending->entry), TRUE);
-    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-    gtk_box_pack_end(GTK_BOX(area), pending->entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(area), pending->entry, FALSE, FALSE, 0);
+  }
+  if (type != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM && page->recentlyClosed.isActive()) {
+    pending->silence = gtk_check_button_new_with_label("Don't show more dialogs from this page");
+    gtk_box_pack_start(GTK_BOX(area), pending->silence, FALSE, FALSE, 0);
   }
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
   gtk_widget_show_all(dialog);
@@ -88,7 +144,17 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
 }  // namespace
 
 void installScriptDialogs(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), parent);
+  auto* page = glib::keepWith(view, std::make_unique<PageDialogs>(parent), kPageDialogsKey);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), page);
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer pageData) {
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     auto* page = static_cast<PageDialogs*>(pageData);
+                     ++page->navigation;
+                     page->recentlyClosed.cancel();
+                     page->silenced = false;
+                   }),
+                   page);
 }
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -212,6 +212,38 @@ bool xClick(GtkWidget* widget) {
   return true;
 }
 
+namespace {
+
+void xdotool(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"xdotool"};
+  for (const auto& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  gint status = 1;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
+                    nullptr, nullptr, nullptr, nullptr, &status, &error) ||
+      !g_spawn_check_wait_status(status, &error)) {
+    const std::string why = error != nullptr ? error->message : "failed";
+    g_clear_error(&error);
+    throw std::runtime_error("xdotool: " + why);
+  }
+}
+
+}  // namespace
+
+void pressKey(const std::string& key) { xdotool({"key", key}); }
+
+GtkWindow* waitForMessageDialog(const std::string& text) {
+  return waitForWindow([&](GtkWindow* window) {
+    if (!GTK_IS_MESSAGE_DIALOG(window)) return false;
+    gchar* shown = nullptr;
+    g_object_get(window, "text", &shown, nullptr);
+    const bool match = shown != nullptr && text == shown;
+    g_free(shown);
+    return match;
+  });
+}
+
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match) {
   GtkWindow* found = nullptr;
   waitUntil([&] {
@@ -298,6 +330,13 @@ GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label) {
   }
   g_list_free(items);
   return found;
+}
+
+GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label) {
+  for (GtkWidget* button : findAll(GTK_WIDGET(dialog), GTK_TYPE_BUTTON))
+    if (const char* text = gtk_button_get_label(GTK_BUTTON(button)); text && label == text)
+      return button;
+  return nullptr;
 }
 
 }  // namespace quill::plugin::testing

@@ -63,8 +63,13 @@ void click(double x, double y, guint button = 1, WebKitWebView* view = nullptr);
 // that far.
 bool xClick(GtkWidget* widget);
 
+// A key pressed through the X server, as a user gives it, by its xdotool name ("Return").
+void pressKey(const std::string& key);
+
 // A visible toplevel for which `match` holds; nullptr if none appears in time.
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);
+// The message dialog on screen whose text is `text`; nullptr if none appears in time.
+GtkWindow* waitForMessageDialog(const std::string& text);
 // A visible pop-up menu, its first GtkMenu; nullptr if none appears in time.
 GtkMenu* waitForMenu();
 // Waits until no window other than the parent is on screen and every menu is destroyed; the
@@ -75,5 +80,7 @@ std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type);
 // The labels of `menu`'s items (separators as "-").
 std::vector<std::string> itemLabels(GtkMenu* menu);
 GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label);
+// The button of `dialog` whose label is `label` (with its mnemonic mark), or nullptr.
+GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label);
 
 }  // namespace quill::plugin::testing

@@ -90,14 +90,6 @@ std::string storedAnswer(const std::string& origin) {
   return answer;
 }
 
-GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label) {
-  for (GtkWidget* button : findAll(GTK_WIDGET(dialog), GTK_TYPE_BUTTON)) {
-    const char* text = gtk_button_get_label(GTK_BUTTON(button));
-    if (text != nullptr && label == text) return button;
-  }
-  return nullptr;
-}
-
 GtkWindow* waitForQuestion() {
   return waitForWindow([](GtkWindow* w) { return GTK_IS_MESSAGE_DIALOG(w); });
 }
