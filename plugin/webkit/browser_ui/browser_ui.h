@@ -12,7 +12,8 @@
 //  [x] <input type=file>
 //  [x] HTTP and proxy authentication
 //  [x] new windows open in the same view (web addresses only)
-//  [x] downloads into the download folder, reported in the log
+//  [x] downloads into the download folder, reported in the log and followed in a strip over
+//      the bottom of the view: progress, done or failed and why; cancel, open, show in folder
 //  [x] permission requests denied
 // Missing:
 //  [ ] a <select> menu stays up when its element is removed or the page navigates away (the
@@ -20,7 +21,7 @@
 //  [ ] window.open() returns null, so a page that scripts its pop-up (a sign-in pop-up) fails
 //  [ ] link and image items in the context menu
 //  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
-//  [ ] a way to follow or cancel a running download
+//  [ ] the download strip's buttons take no keyboard focus (the strip is a pop-up window)
 #pragma once
 
 #include <gtk/gtk.h>

@@ -12,7 +12,7 @@ void installContextMenu(WebKitWebView* view, GtkWindow* parent);
 void installFileChooser(WebKitWebView* view, GtkWindow* parent);
 void installHttpAuth(WebKitWebView* view, GtkWindow* parent);
 void installNewWindow(WebKitWebView* view);
-void installDownloads(WebKitWebView* view);
+void installDownloads(WebKitWebView* view, GtkWindow* parent);
 void installPermissions(WebKitWebView* view);
 void installPrinting(WebKitWebView* view, GtkWindow* parent);
 

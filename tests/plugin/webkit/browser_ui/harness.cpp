@@ -2,7 +2,9 @@
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,39 @@
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "tests/support/wait.h"
 
+// Last: X11's macros (None, Bool) clash with the names above.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
 namespace quill::plugin::testing {
 namespace {
+
+// A dbus-daemon of the test's own, without services to start: the tests' stand-ins for desktop
+// services own their names on it. It ends once this process has: GDBus ends a process whose session
+// bus goes away, so the bus must outlive every thread of it. A shell waits for the end of the pipe
+// this process holds, then stops the daemon.
+void startSessionBus(const std::string& root) {
+  const std::string config = root + "/session-bus.conf";
+  std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << root
+                        << "/session-bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                        << "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                        << "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+  const char* argv[] = {"sh", "-c",
+                        "dbus-daemon --config-file=\"$0\" --nofork --print-address=1 & "
+                        "read -r _; kill $!",
+                        config.c_str(), nullptr};
+  int untilExit = -1, out = -1;
+  GError* error = nullptr;
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
+                                nullptr, nullptr, nullptr, &untilExit, &out, nullptr, &error))
+    throw std::runtime_error(std::string("no session bus: ") + error->message);
+  std::string address;
+  char c = 0;
+  while (read(out, &c, 1) == 1 && c != '\n') address += c;
+  close(out);
+  if (address.empty()) throw std::runtime_error("no session bus: dbus-daemon said nothing");
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), TRUE);
+}
 
 // GLib reads HOME and the XDG folders once, and GTK starts before any test, so the test's own
 // folders are set while the program is still being loaded.
@@ -28,6 +61,7 @@ TestHome makeTestHome() {
   g_setenv("XDG_CACHE_HOME", (home.root + "/cache").c_str(), TRUE);
   g_setenv("NO_AT_BRIDGE", "1", TRUE);
   home.setDownloadFolder(home.downloads);
+  startSessionBus(home.root);
   return home;
 }
 
@@ -128,8 +162,42 @@ void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
   for (const auto& [name, value] : response.headers)
     soup_message_headers_append(soup_server_message_get_response_headers(message), name.c_str(),
                                 value.c_str());
-  soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
-                                   response.body.data(), response.body.size());
+  if (!response.heldAfter) {
+    soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                     response.body.data(), response.body.size());
+    return;
+  }
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
+  soup_message_headers_set_content_length(headers, goffset(response.body.size()));
+  soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
+                           response.body.data(),
+                           std::min(*response.heldAfter, response.body.size()));
+  static_cast<PageServer*>(self)->held_.emplace(path, message);
+  g_signal_connect(message, "finished", G_CALLBACK(onHeldFinished), self);
+}
+
+// The response went out whole, or the client went away: nothing is left to release.
+void PageServer::onHeldFinished(SoupServerMessage* message, gpointer self) {
+  auto& held = static_cast<PageServer*>(self)->held_;
+  std::erase_if(held, [&](const auto& entry) { return entry.second == message; });
+}
+
+void PageServer::release(const std::string& path) {
+  const Response& response = responses_.at(path);
+  auto [first, last] = held_.equal_range(path);
+  std::vector<SoupServerMessage*> messages;
+  for (auto it = first; it != last; ++it) messages.push_back(it->second);
+  held_.erase(first, last);
+  for (SoupServerMessage* message : messages) {
+    g_signal_handlers_disconnect_by_func(message, gpointer(onHeldFinished), this);
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    const std::size_t sent = std::min(*response.heldAfter, response.body.size());
+    soup_message_body_append(body, SOUP_MEMORY_COPY, response.body.data() + sent,
+                             response.body.size() - sent);
+    soup_message_body_complete(body);
+    soup_server_message_unpause(message);
+  }
 }
 
 bool waitUntil(const std::function<bool()>& done, double seconds) {
@@ -216,6 +284,59 @@ void click(double x, double y, guint button) {
     gtk_widget_event(view, event);
     gdk_event_free(event);
   }
+}
+
+// Waits until `window` has been through the layout and paint of one more frame: whatever was
+// shown, resized or moved before is then where it is drawn.
+void waitForFrame(GtkWidget* window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+  if (clock == nullptr) return;
+  bool painted = false;
+  gulong id = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](bool* painted) { *painted = true; }), &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  waitUntil([&] { return painted; });
+  g_signal_handler_disconnect(clock, id);
+}
+
+void xClick(GtkWidget* widget) {
+  GtkWidget* window = gtk_widget_get_toplevel(widget);
+  waitUntil([&] { return gtk_widget_get_mapped(widget); });
+  waitForFrame(window);
+  int x = 0, y = 0, left = 0, top = 0;
+  gtk_widget_translate_coordinates(widget, window, gtk_widget_get_allocated_width(widget) / 2,
+                                   gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(window), &left, &top);
+  Display* display = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget));
+  XTestFakeMotionEvent(display, -1, left + x, top + y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XFlush(display);
+}
+
+GtkWindow* waitForDownloadStrip() {
+  return waitForWindow([](GtkWindow* window) {
+    return std::string(gtk_widget_get_name(GTK_WIDGET(window))) == "download-strip" &&
+           gtk_widget_get_mapped(GTK_WIDGET(window));
+  });
+}
+
+void dismissDownloadRows() {
+  // A dismissed row takes its buttons with it: look again after each.
+  auto nextDismiss = []() -> GtkWidget* {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
+      if (std::string(gtk_widget_get_name(GTK_WIDGET(it->data))) != "download-strip") continue;
+      for (GtkWidget* button : findAll(GTK_WIDGET(it->data), GTK_TYPE_BUTTON))
+        if (found == nullptr && gtk_widget_get_visible(button) &&
+            std::string(gtk_button_get_label(GTK_BUTTON(button))) == "Dismiss")
+          found = button;
+    }
+    g_list_free(all);
+    return found;
+  };
+  while (GtkWidget* button = nextDismiss()) gtk_button_clicked(GTK_BUTTON(button));
 }
 
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +32,13 @@ struct Response {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
   }
+  // Sends the whole length and the first `bytes` of the body, the rest only on release().
+  Response& holdAfter(std::size_t bytes) {
+    heldAfter = bytes;
+    return *this;
+  }
   std::string body;
+  std::optional<std::size_t> heldAfter;
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;
   int status = 200;
@@ -46,10 +53,14 @@ class PageServer {
   void serve(const std::string& path, Response response);
   // Paths under `path` need basic authentication as `user` with `password`.
   void protect(const std::string& path, const std::string& user, const std::string& password);
+  // Sends the rest of the responses held at `path` (see Response::holdAfter).
+  void release(const std::string& path);
 
  private:
   static void handle(SoupServer*, SoupServerMessage*, const char* path, GHashTable*, gpointer);
+  static void onHeldFinished(SoupServerMessage*, gpointer);
   SoupServer* server_;
+  std::multimap<std::string, SoupServerMessage*> held_;  // path → response waiting for its rest
   int port_ = 0;
   std::map<std::string, Response> responses_;
   std::map<std::string, std::pair<std::string, std::string>> logins_;  // realm → user, password
@@ -79,6 +90,17 @@ std::string evaluate(const std::string& script);
 bool waitForScript(const std::string& script, const std::string& expected);
 // A press and release of `button` at (x, y) of the view, as the plug-in gives it input.
 void click(double x, double y, guint button = 1);
+
+// Waits until `window` has been laid out and painted once more.
+void waitForFrame(GtkWidget* window);
+// A real click of the X server's pointer (XTEST) in the middle of `widget` as it is drawn, as a
+// user makes it.
+void xClick(GtkWidget* widget);
+
+// The download strip while it is on screen; nullptr if it does not show in time.
+GtkWindow* waitForDownloadStrip();
+// Dismisses every row of the download strip whose download has ended (as its button would).
+void dismissDownloadRows();
 
 // A visible toplevel for which `match` holds; nullptr if none appears in time.
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);
