@@ -33,7 +33,10 @@ struct DownloadInFlight {
   ~DownloadInFlight() { reservedPaths().erase(path); }
 
   // Its row in the strip while the user keeps it there.
-  DownloadRow* shownRow() const { return DownloadRow::of(row.get().get()); }
+  DownloadRow* shownRow() const {
+    auto widget = row.get();
+    return widget ? DownloadRow::of(widget.get()) : nullptr;
+  }
 
   std::string uri;
   std::string path;    // set once the destination is decided
@@ -108,7 +111,9 @@ void onFinished(WebKitDownload* download, gpointer stateData) {
 
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer stripWindow) {
   DownloadStrip* strip = DownloadStrip::of(GTK_WIDGET(stripWindow));
-  if (strip == nullptr || webkit_download_get_web_view(download) != (gpointer)strip->view()) return;
+  if (strip == nullptr ||
+      webkit_download_get_web_view(download) != static_cast<gpointer>(strip->view()))
+    return;
   const std::string uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   // The row keeps the download for its Cancel button; the download keeps its row only weakly.
   std::shared_ptr<WebKitDownload> kept(glib::retain(download).release(), g_object_unref);
