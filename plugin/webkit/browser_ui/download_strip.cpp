@@ -108,9 +108,12 @@ void DownloadStrip::place() {
 }
 
 void DownloadStrip::moveTo(int x, int y) {
-  if (moved_ && x == movedTo_.x && y == movedTo_.y) return;
-  moved_ = true;
-  movedTo_ = {x, y};
+  if (GdkWindow* shown = gtk_widget_get_window(window_);
+      shown != nullptr && gtk_widget_get_mapped(window_)) {
+    int left = 0, top = 0;
+    gdk_window_get_origin(shown, &left, &top);
+    if (left == x && top == y) return;
+  }
   gtk_window_move(GTK_WINDOW(window_), x, y);
 }
 

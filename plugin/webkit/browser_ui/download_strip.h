@@ -33,7 +33,7 @@ class DownloadStrip {
   void place();
 
   // Moves the strip's top left corner to the screen's (x, y) unless it is there already: a move
-  // makes GTK allocate the strip again.
+  // makes GTK allocate the strip again, and so call onAllocate.
   void moveTo(int x, int y);
 
   static void onDestroy(GtkWidget*, gpointer self);
@@ -50,8 +50,6 @@ class DownloadStrip {
   GtkWidget* rows_;
   bool parentIconified_ = false;
   GdkPoint bottomLeft_ = {0, 0};  // the view's bottom left corner on the screen
-  bool moved_ = false;
-  GdkPoint movedTo_ = {0, 0};
   glib::SignalConnection parentConfigure_, parentAllocate_, parentMap_, parentUnmap_, parentState_,
       viewAllocate_, viewDestroy_;
 };
