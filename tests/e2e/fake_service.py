@@ -33,6 +33,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_page()
         elif path == '/fr/application/private':
             self.send_private()
+        elif path == '/fr/application/report.txt':
+            self.send_report()
         else:
             self.send_error(404)
 
@@ -47,6 +49,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = b'<script>parent.log({ev: "private"})</script>'
         self.send_response(200)
         self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    # A download: the browser saves it rather than shows it.
+    def send_report(self):
+        body = b'quill report\n'
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/plain; charset=utf-8')
+        self.send_header('Content-Disposition', 'attachment; filename="report.txt"')
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)

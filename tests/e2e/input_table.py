@@ -517,6 +517,27 @@ def http_login(t):
     t.expect_popup(False)
 
 
+def download_strip(t):
+    saved = os.path.join(os.environ['QUILL_E2E_DOWNLOADS'], 'report.txt')
+    t.click('download')
+    t.expect_popup(True)
+    x, y, width, height = t.popup()
+    window = dict(line.split('=', 1) for line in
+                  run('xdotool', 'getwindowgeometry', '--shell', t.window).split())
+    bottom = t.origin[1] + int(window['HEIGHT'])
+    if (x, width, y + height) != (t.origin[0], int(window['WIDTH']), bottom):
+        raise Row(f'the strip is at {x},{y} {width}x{height}, not over the bottom of the window')
+    def arrived():
+        return os.path.exists(saved) and open(saved).read() == 'quill report\n'
+    if until(arrived) != True:
+        raise Row(f'nothing arrived at {saved}')
+    # Dismiss: the last button of the row's first line, at the strip's right end.
+    xdo('mousemove', '--sync', x + width - 42, y + 24)
+    xdo('click', 1)
+    t.expect_popup(False)
+    os.remove(saved)
+
+
 def dialog(button, keys, result, text=None):
     def row(t):
         t.click(button)
@@ -573,6 +594,7 @@ ROWS = [
     ('prompt: typed text and Return', dialog('prompt', ['Return'], 'Zoé Bob', text='Zoé Bob')),
     ('the file chooser: a typed path and Return', file_chooser),
     ('HTTP login: user, Tab, password, Return', http_login),
+    ('a download shows in the strip, dismissed with a click', download_strip),
 ]
 
 
