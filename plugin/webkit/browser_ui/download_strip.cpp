@@ -69,7 +69,8 @@ DownloadRow* DownloadStrip::addRow(const std::string& name, std::function<void()
 }
 
 void DownloadStrip::place() {
-  // A dismissed row leaves its separator: the first line never starts with one.
+  // A dismissed row leaves its separator behind: no line may start or end the list, or follow
+  // another.
   GList* children = gtk_container_get_children(GTK_CONTAINER(rows_));
   bool rowSeen = false;
   for (GList* it = children; it != nullptr; it = it->next) {
