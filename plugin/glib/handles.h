@@ -40,6 +40,23 @@ inline std::string takeString(char* text) {
   return owned ? std::string(owned.get()) : std::string();
 }
 
+// A weak reference to one GObject: it does not keep the object alive and reads as nullptr once
+// the object is gone.
+template <typename T>
+class WeakRef {
+ public:
+  explicit WeakRef(T* object) { g_weak_ref_init(&ref_, object); }
+  WeakRef(const WeakRef&) = delete;
+  WeakRef& operator=(const WeakRef&) = delete;
+  ~WeakRef() { g_weak_ref_clear(&ref_); }
+
+  // A new reference to the object, or nullptr if it is gone.
+  GObjectPtr<T> get() const { return GObjectPtr<T>(static_cast<T*>(g_weak_ref_get(&ref_))); }
+
+ private:
+  mutable GWeakRef ref_;
+};
+
 // The key of the state keepWith() hands to an object; an object keeps one state under each key.
 inline constexpr const char* kKeptStateKey = "quill-kept-state";
 
@@ -63,8 +80,10 @@ T* keptWith(gpointer owner, const char* key = kKeptStateKey) {
 class SignalConnection {
  public:
   SignalConnection() = default;
-  SignalConnection(gpointer instance, const char* signal, GCallback handler, gpointer data)
-      : instance_(instance), id_(g_signal_connect(instance, signal, handler, data)) {}
+  SignalConnection(gpointer instance, const char* signal, GCallback handler, gpointer data,
+                   GConnectFlags flags = GConnectFlags(0))
+      : instance_(instance),
+        id_(g_signal_connect_data(instance, signal, handler, data, nullptr, flags)) {}
   SignalConnection(SignalConnection&& other) noexcept
       : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
   SignalConnection& operator=(SignalConnection&& other) noexcept {

@@ -44,6 +44,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_private()
         elif path == '/fr/application/popup':
             self.send_html(POPUP)
+        elif path == '/fr/application/report.txt':
+            self.send_report()
         else:
             self.send_error(404)
 
@@ -63,6 +65,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         self.send_html(b'<script>parent.log({ev: "private"})</script>')
+
+    # A download: the browser saves it rather than shows it.
+    def send_report(self):
+        body = b'quill report\n'
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/plain; charset=utf-8')
+        self.send_header('Content-Disposition', 'attachment; filename="report.txt"')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def do_POST(self):
         length = int(self.headers.get('Content-Length') or 0)

@@ -530,6 +530,26 @@ def signin_popup(t):
     t.expect_event('popup', closed=True)
     t.expect_popup(False)
 
+def download_strip(t):
+    saved = os.path.join(os.environ['QUILL_E2E_DOWNLOADS'], 'report.txt')
+    t.click('download')
+    t.expect_popup(True)
+    x, y, width, height = t.popup()
+    window = dict(line.split('=', 1) for line in
+                  run('xdotool', 'getwindowgeometry', '--shell', t.window).split())
+    bottom = t.origin[1] + int(window['HEIGHT'])
+    if (x, width, y + height) != (t.origin[0], int(window['WIDTH']), bottom):
+        raise Row(f'the strip is at {x},{y} {width}x{height}, not over the bottom of the window')
+    def arrived():
+        return os.path.exists(saved) and open(saved).read() == 'quill report\n'
+    if until(arrived) != True:
+        raise Row(f'nothing arrived at {saved}')
+    # Dismiss: the last button of the row's first line, at the strip's right end.
+    xdo('mousemove', '--sync', x + width - 42, y + 24)
+    xdo('click', 1)
+    t.expect_popup(False)
+    os.remove(saved)
+
 
 def dialog(button, keys, result, text=None):
     def row(t):
@@ -588,6 +608,7 @@ ROWS = [
     ('the file chooser: a typed path and Return', file_chooser),
     ('HTTP login: user, Tab, password, Return', http_login),
     ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
+    ('a download shows in the strip, dismissed with a click', download_strip),
 ]
 
 

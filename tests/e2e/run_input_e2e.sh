@@ -42,6 +42,11 @@ pids+=("$DBUS_SESSION_BUS_PID")
 
 start_fake_service "$port" "$here/input_page.html"
 
+# Downloads go to this run's own folder, not the machine's.
+mkdir -p "$work/config"
+echo "XDG_DOWNLOAD_DIR=\"$work/downloads\"" >"$work/config/user-dirs.dirs"
+export XDG_CONFIG_HOME="$work/config" QUILL_E2E_DOWNLOADS="$work/downloads"
+
 status=0
 run_table() {  # label, then the command that shows the page
   local label=$1

@@ -1,5 +1,6 @@
 #include "tests/support/page_server.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quill::testing {
@@ -113,7 +114,7 @@ bool PageServer::serveFile(SoupServerMessage* message, const std::string& path) 
 
 void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                         gpointer data) {
-  const auto& self = *static_cast<PageServer*>(data);
+  auto& self = *static_cast<PageServer*>(data);
   auto found = self.responses_.find(path);
   if (found == self.responses_.end()) {
     if (!self.serveFile(message, path)) soup_server_message_set_status(message, 404, nullptr);
@@ -128,8 +129,42 @@ void PageServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
   for (const auto& [name, value] : response.headers)
     soup_message_headers_append(soup_server_message_get_response_headers(message), name.c_str(),
                                 value.c_str());
-  soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
-                                   response.body.data(), response.body.size());
+  if (!response.heldAfter) {
+    soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                     response.body.data(), response.body.size());
+    return;
+  }
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
+  soup_message_headers_set_content_length(headers, goffset(response.body.size()));
+  soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
+                           response.body.data(),
+                           std::min(*response.heldAfter, response.body.size()));
+  self.held_.emplace(path, message);
+  g_signal_connect(message, "finished", G_CALLBACK(onHeldFinished), data);
+}
+
+// The response went out whole, or the client went away: nothing is left to release.
+void PageServer::onHeldFinished(SoupServerMessage* message, gpointer self) {
+  auto& held = static_cast<PageServer*>(self)->held_;
+  std::erase_if(held, [&](const auto& entry) { return entry.second == message; });
+}
+
+void PageServer::release(const std::string& path) {
+  const Response& response = responses_.at(path);
+  auto [first, last] = held_.equal_range(path);
+  std::vector<SoupServerMessage*> messages;
+  for (auto it = first; it != last; ++it) messages.push_back(it->second);
+  held_.erase(first, last);
+  for (SoupServerMessage* message : messages) {
+    g_signal_handlers_disconnect_by_func(message, gpointer(onHeldFinished), this);
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    const std::size_t sent = std::min(*response.heldAfter, response.body.size());
+    soup_message_body_append(body, SOUP_MEMORY_COPY, response.body.data() + sent,
+                             response.body.size() - sent);
+    soup_message_body_complete(body);
+    soup_server_message_unpause(message);
+  }
 }
 
 }  // namespace quill::testing

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,11 +23,17 @@ struct Response {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
   }
+  // Sends the whole length and the first `bytes` of the body, the rest only on release().
+  Response& holdAfter(std::size_t bytes) {
+    heldAfter = bytes;
+    return *this;
+  }
   std::string body;
+  std::optional<std::size_t> heldAfter;
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;
   int status = 200;
-  bool held = false;  // never answered: the load stays where it started
+  bool held = false;  // not answered at all, not even its headers: the load never commits
 };
 
 class PageServer {
@@ -45,11 +52,14 @@ class PageServer {
   void stopListening();
   // Listens again on the same port.
   void listen();
+  // Sends the rest of the responses held at `path` (see Response::holdAfter).
+  void release(const std::string& path);
   // Paths under `path` need basic authentication as `user` with `password`.
   void protect(const std::string& path, const std::string& user, const std::string& password);
 
  private:
   static void handle(SoupServer*, SoupServerMessage*, const char* path, GHashTable*, gpointer);
+  static void onHeldFinished(SoupServerMessage*, gpointer);
   bool serveFile(SoupServerMessage* message, const std::string& path) const;
 
   std::unique_ptr<TempFolder> certificate_;  // the HTTPS key and certificate, while it serves
@@ -59,6 +69,7 @@ class PageServer {
   std::string base_;
   std::string folder_;
   std::map<std::string, Response> responses_;
+  std::multimap<std::string, SoupServerMessage*> held_;  // path → response waiting for its rest
   std::map<std::string, std::pair<std::string, std::string>> logins_;  // realm → user, password
 };
 

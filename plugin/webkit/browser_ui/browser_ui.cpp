@@ -12,7 +12,7 @@ void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   installFileChooser(view, parent);
   installHttpAuth(view, parent);
   installNewWindow(view, parent);
-  installDownloads(view);
+  installDownloads(view, parent);
   installPermissions(view, parent);
   installNotifications(view, parent);
   installPrinting(view, parent);

@@ -22,7 +22,8 @@
 //      postMessage), sized as asked within the work area, with the page's address read-only and a
 //      padlock for HTTPS; closed by the page or the user, and with its opener. Pop-ups without a
 //      user gesture are blocked, as the engine does by default
-//  [x] downloads into the download folder, reported in the log
+//  [x] downloads into the download folder, reported in the log and followed in a strip over
+//      the bottom of the view: progress, done or failed and why; cancel, open, show in folder
 //  [x] notifications: permission asked once per origin in a dialog and remembered in the profile;
 //      shown as desktop notifications through the program's application (title, body, the
 //      page's title); a click brings the window to the front and reaches the page; close()
@@ -35,12 +36,12 @@
 //      off-screen view): it is centred on its opener's window
 //  [ ] link and image items in the context menu
 //  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
-//  [ ] a way to follow or cancel a running download
 //  [ ] a notification the user dismisses on the desktop stays open for the page (GNotification
 //      does not say so); a notification's icon, image and actions are not shown
 //  [ ] a request to show notifications that the user closes unanswered is refused (the engine
 //      has no "not now"), though nothing is remembered and the next one is asked again; a
 //      blocked site reads Notification.permission as "default" until it asks and is refused
+//  [ ] the download strip's buttons take no keyboard focus (the strip is a pop-up window)
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,4 +1,5 @@
-// Downloads: saved into the download folder under a free, safe name, reported in the log.
+// Downloads: saved into the download folder under a free, safe name, reported in the log and
+// followed in the download strip.
 #include <cstring>
 #include <memory>
 #include <set>
@@ -8,6 +9,7 @@
 #include "platform/text/escape.h"
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/download_names.h"
+#include "plugin/webkit/browser_ui/download_strip.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -20,27 +22,50 @@ std::set<std::string>& reservedPaths() {
   return paths;
 }
 
+// WebKit writes into "<destination>.wkdownload" until the download ends, replacing any file of
+// that name and deleting it if the download fails: a name is free only when that one is too.
+bool nameTaken(const std::string& path) {
+  return reservedPaths().count(path) > 0 || pathTaken(path) || pathTaken(path + ".wkdownload");
+}
+
 struct DownloadInFlight {
+  explicit DownloadInFlight(GtkWidget* row) : row(row) {}
+  ~DownloadInFlight() { reservedPaths().erase(path); }
+
+  // Its row in the strip while the user keeps it there.
+  DownloadRow* shownRow() const {
+    auto widget = row.get();
+    return widget ? DownloadRow::of(widget.get()) : nullptr;
+  }
+
   std::string uri;
   std::string path;    // set once the destination is decided
   std::string reason;  // why we stopped it ourselves
   bool failed = false;
-
-  ~DownloadInFlight() { reservedPaths().erase(path); }
+  bool cancelledByUser = false;
+  glib::WeakRef<GtkWidget> row;
 };
+
+// What the row calls the download until it has a file name: the last part of its address.
+std::string nameFromUri(const std::string& uri) {
+  glib::GCharPtr path(g_uri_unescape_string(uri.substr(0, uri.find_first_of("?#")).c_str(), ""));
+  return safeFileName(path ? path.get() : uri);
+}
 
 gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gpointer stateData) {
   auto* state = static_cast<DownloadInFlight*>(stateData);
   std::string folder = downloadFolder();
+  const std::string name = safeFileName(suggested != nullptr ? suggested : "");
+  if (DownloadRow* row = state->shownRow()) row->setName(name);
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
     state->reason = "cannot create the folder " + folder + ": " + std::strerror(errno);
     webkit_download_cancel(download);
     return TRUE;
   }
-  state->path = freePath(
-      folder, safeFileName(suggested != nullptr ? suggested : ""),
-      [](const std::string& path) { return reservedPaths().count(path) > 0 || pathTaken(path); });
+  state->path = freePath(folder, name, nameTaken);
   reservedPaths().insert(state->path);
+  if (DownloadRow* row = state->shownRow())
+    row->setName(glib::takeString(g_path_get_basename(state->path.c_str())));
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, state->path.c_str());
   log::message("Download started: " + text::escapeControlCharacters(state->path) + " from " +
@@ -48,6 +73,15 @@ gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gp
   return TRUE;
 }
 
+void onReceivedData(WebKitDownload* download, guint64, gpointer stateData) {
+  DownloadRow* row = static_cast<DownloadInFlight*>(stateData)->shownRow();
+  if (row == nullptr) return;
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 total = response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+  row->showProgress(webkit_download_get_received_data_length(download), total);
+}
+
+// The engine removes what it wrote of a download that failed or was cancelled.
 void onFailed(WebKitDownload*, GError* error, gpointer stateData) {
   auto* state = static_cast<DownloadInFlight*>(stateData);
   state->failed = true;
@@ -55,21 +89,42 @@ void onFailed(WebKitDownload*, GError* error, gpointer stateData) {
   const std::string why = !state->reason.empty() ? state->reason : error->message;
   log::message("Download failed: " + text::escapeControlCharacters(what) + ": " +
                text::escapeControlCharacters(why));
+  DownloadRow* row = state->shownRow();
+  if (row == nullptr) return;
+  if (state->cancelledByUser && state->reason.empty() &&
+      g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+    row->showCancelled();
+  else
+    row->showFailed(text::escapeControlCharacters(why));
 }
 
 // Also emitted after a failure.
-void onFinished(WebKitDownload*, gpointer stateData) {
+void onFinished(WebKitDownload* download, gpointer stateData) {
   auto* state = static_cast<DownloadInFlight*>(stateData);
-  if (!state->failed)
+  if (!state->failed) {
     log::message("Download finished: " + text::escapeControlCharacters(state->path));
+    if (DownloadRow* row = state->shownRow())
+      row->showDone(state->path, webkit_download_get_received_data_length(download));
+  }
   reservedPaths().erase(state->path);
 }
 
-void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer viewData) {
-  if (webkit_download_get_web_view(download) != viewData) return;
-  auto* state = glib::keepWith(download, std::make_unique<DownloadInFlight>());
-  state->uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer stripWindow) {
+  DownloadStrip* strip = DownloadStrip::of(GTK_WIDGET(stripWindow));
+  if (strip == nullptr ||
+      webkit_download_get_web_view(download) != static_cast<gpointer>(strip->view()))
+    return;
+  const std::string uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  // The row keeps the download for its Cancel button; the download keeps its row only weakly.
+  std::shared_ptr<WebKitDownload> kept(glib::retain(download).release(), g_object_unref);
+  DownloadRow* row = strip->addRow(nameFromUri(uri), [kept] {
+    if (auto* state = glib::keptWith<DownloadInFlight>(kept.get())) state->cancelledByUser = true;
+    webkit_download_cancel(kept.get());
+  });
+  auto* state = glib::keepWith(download, std::make_unique<DownloadInFlight>(row->widget()));
+  state->uri = uri;
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), state);
+  g_signal_connect(download, "received-data", G_CALLBACK(onReceivedData), state);
   g_signal_connect(download, "failed", G_CALLBACK(onFailed), state);
   g_signal_connect(download, "finished", G_CALLBACK(onFinished), state);
 }
@@ -88,9 +143,10 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 }  // namespace
 
-void installDownloads(WebKitWebView* view) {
+void installDownloads(WebKitWebView* view, GtkWindow* parent) {
+  DownloadStrip* strip = DownloadStrip::install(GTK_WIDGET(view), parent);
   g_signal_connect_object(webkit_web_view_get_context(view), "download-started",
-                          G_CALLBACK(onDownloadStarted), view, GConnectFlags(0));
+                          G_CALLBACK(onDownloadStarted), strip->window(), GConnectFlags(0));
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 }
 

@@ -14,7 +14,7 @@ void installContextMenu(WebKitWebView* view, GtkWindow* parent);
 void installFileChooser(WebKitWebView* view, GtkWindow* parent);
 void installHttpAuth(WebKitWebView* view, GtkWindow* parent);
 void installNewWindow(WebKitWebView* view, GtkWindow* parent);
-void installDownloads(WebKitWebView* view);
+void installDownloads(WebKitWebView* view, GtkWindow* parent);
 void installPermissions(WebKitWebView* view, GtkWindow* parent);
 void installNotifications(WebKitWebView* view, GtkWindow* parent);
 void installPrinting(WebKitWebView* view, GtkWindow* parent);

@@ -88,7 +88,7 @@ WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent) {
   // On screen the engine shows its own menus and dialogs; what it would do wrong by itself stays
   // ours. Links to other sites stay in the pop-up: a sign-in moves between its provider's sites.
   installNewWindow(view, GTK_WINDOW(window));
-  installDownloads(view);
+  installDownloads(view, GTK_WINDOW(window));
   installPermissions(view, GTK_WINDOW(window));
   return view;
 }

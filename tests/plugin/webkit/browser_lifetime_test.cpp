@@ -174,7 +174,7 @@ TEST_F(BrowserLifetime, APopupGoesWithItsBrowser) {
     SCOPED_TRACE("browser " + std::to_string(i));
     const auto others = toplevels();
     auto browser = create(window);
-    const auto url = server_->url("opens_popup.html");
+    const auto url = server_->url("/opens_popup.html");
     browser->loadUrl(url).then([](const auto&) {});
     auto laidOut = [&] {
       auto check = browser->evaluate("String(document.elementFromPoint(50, 30))");

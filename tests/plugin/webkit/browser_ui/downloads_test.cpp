@@ -65,7 +65,10 @@ class Downloads : public ::testing::Test {
         testHome().root + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     testHome().setDownloadFolder(folder);
   }
-  void TearDown() override { testHome().setDownloadFolder(testHome().downloads); }
+  void TearDown() override {
+    dismissDownloadRows();
+    testHome().setDownloadFolder(testHome().downloads);
+  }
   std::string folder;
 };
 
@@ -89,6 +92,18 @@ TEST_F(Downloads, LandInTheDownloadFolderUnderAFreeNameAndAreAnnounced) {
   EXPECT_EQ(contents(folder + "/report.txt"), "first");
   EXPECT_EQ(contents(folder + "/report (1).txt"), "second");
   EXPECT_EQ(filesIn(folder), (std::set<std::string>{"report.txt", "report (1).txt"}));
+}
+
+// The engine writes into "<name>.wkdownload" first, replacing such a file, and deletes it when
+// the download fails.
+TEST_F(Downloads, AFileOfTheEnginesWorkingNameIsLeftAlone) {
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  std::ofstream(folder + "/notes.txt.wkdownload") << "the user's";
+  std::string printed = download("/notes", attachment("new", "notes.txt"));
+  EXPECT_NE(printed.find("Download finished: " + folder + "/notes (1).txt\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(contents(folder + "/notes.txt.wkdownload"), "the user's");
+  EXPECT_EQ(contents(folder + "/notes (1).txt"), "new");
 }
 
 TEST_F(Downloads, AServerNameCannotLeaveTheFolder) {

@@ -2,7 +2,9 @@
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,39 @@
 #include "tests/support/wait.h"
 #include "tests/support/x_pointer.h"
 
+// Last: X11's macros (None, Bool) clash with the names above.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
 namespace quill::plugin::testing {
 namespace {
+
+// A dbus-daemon of the test's own, without services to start: the tests' stand-ins for desktop
+// services own their names on it. It ends once this process has: GDBus ends a process whose session
+// bus goes away, so the bus must outlive every thread of it. A shell waits for the end of the pipe
+// this process holds, then stops the daemon.
+void startSessionBus(const std::string& root) {
+  const std::string config = root + "/session-bus.conf";
+  std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << root
+                        << "/session-bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                        << "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                        << "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+  const char* argv[] = {"sh", "-c",
+                        "dbus-daemon --config-file=\"$0\" --nofork --print-address=1 & "
+                        "read -r _; kill $!",
+                        config.c_str(), nullptr};
+  int untilExit = -1, out = -1;
+  GError* error = nullptr;
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
+                                nullptr, nullptr, nullptr, &untilExit, &out, nullptr, &error))
+    throw std::runtime_error(std::string("no session bus: ") + error->message);
+  std::string address;
+  char c = 0;
+  while (read(out, &c, 1) == 1 && c != '\n') address += c;
+  close(out);
+  if (address.empty()) throw std::runtime_error("no session bus: dbus-daemon said nothing");
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), TRUE);
+}
 
 // GLib reads HOME and the XDG folders once, and GTK starts before any test, so the test's own
 // folders are set while the program is still being loaded.
@@ -31,6 +64,7 @@ TestHome makeTestHome() {
   g_setenv("XDG_CACHE_HOME", (home.root + "/cache").c_str(), TRUE);
   g_setenv("NO_AT_BRIDGE", "1", TRUE);
   home.setDownloadFolder(home.downloads);
+  startSessionBus(home.root);
   return home;
 }
 
@@ -194,6 +228,19 @@ void click(double x, double y, guint button, WebKitWebView* target) {
   }
 }
 
+// Waits until `window` has been through the layout and paint of one more frame: whatever was
+// shown, resized or moved before is then where it is drawn.
+void waitForFrame(GtkWidget* window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+  if (clock == nullptr) return;
+  bool painted = false;
+  gulong id = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](bool* painted) { *painted = true; }), &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  waitUntil([&] { return painted; });
+  g_signal_handler_disconnect(clock, id);
+}
+
 bool xClick(GtkWidget* widget) {
   GtkAllocation box;
   const bool shown = waitUntil([&] {
@@ -202,6 +249,7 @@ bool xClick(GtkWidget* widget) {
            box.width > 1;
   });
   if (!shown) return false;
+  waitForFrame(gtk_widget_get_toplevel(widget));
   quill::testing::XPointer pointer(widget);
   pointer.moveTo(box.width / 2, box.height / 2);
   // A button takes a click only once the pointer has entered it.
@@ -242,6 +290,31 @@ GtkWindow* waitForMessageDialog(const std::string& text) {
     g_free(shown);
     return match;
   });
+}
+
+GtkWindow* waitForDownloadStrip() {
+  return waitForWindow([](GtkWindow* window) {
+    return std::string(gtk_widget_get_name(GTK_WIDGET(window))) == "download-strip" &&
+           gtk_widget_get_mapped(GTK_WIDGET(window));
+  });
+}
+
+void dismissDownloadRows() {
+  // A dismissed row takes its buttons with it: look again after each.
+  auto nextDismiss = []() -> GtkWidget* {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
+      if (std::string(gtk_widget_get_name(GTK_WIDGET(it->data))) != "download-strip") continue;
+      for (GtkWidget* button : findAll(GTK_WIDGET(it->data), GTK_TYPE_BUTTON))
+        if (found == nullptr && gtk_widget_get_visible(button) &&
+            std::string(gtk_button_get_label(GTK_BUTTON(button))) == "Dismiss")
+          found = button;
+    }
+    g_list_free(all);
+    return found;
+  };
+  while (GtkWidget* button = nextDismiss()) gtk_button_clicked(GTK_BUTTON(button));
 }
 
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match) {

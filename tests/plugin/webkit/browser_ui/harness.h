@@ -66,6 +66,14 @@ bool xClick(GtkWidget* widget);
 // A key pressed through the X server, as a user gives it, by its xdotool name ("Return").
 void pressKey(const std::string& key);
 
+// Waits until `window` has been laid out and painted once more.
+void waitForFrame(GtkWidget* window);
+
+// The download strip while it is on screen; nullptr if it does not show in time.
+GtkWindow* waitForDownloadStrip();
+// Dismisses every row of the download strip whose download has ended (as its button would).
+void dismissDownloadRows();
+
 // A visible toplevel for which `match` holds; nullptr if none appears in time.
 GtkWindow* waitForWindow(const std::function<bool(GtkWindow*)>& match);
 // The message dialog on screen whose text is `text`; nullptr if none appears in time.
