@@ -446,6 +446,29 @@ def context_menu_paste(t):
     t.expect_value('a', 'via the menu')
 
 
+def spelling_suggestion(t):
+    t.click('area')
+    t.type('bonjuor ')
+    t.expect_value('area', 'bonjuor ')
+    # On the misspelt word, the checker's suggestions head the menu, French first (the program's
+    # languages when the environment names none).
+    t.click('area', button=3, dx=12, dy=12)
+    t.expect_popup(True)
+    t.key('Down', 'Return')
+    t.expect_value('area', 'bonjour ')
+
+
+def link_to_another_site(t):
+    opened = os.environ['QUILL_E2E_OPENED']
+    t.click('away')
+    def browser_got_it():
+        return os.path.exists(opened) and 'https://elsewhere.example/page' in open(opened).read()
+    if until(browser_got_it) is not True:
+        raise Row('the default browser was not given the link')
+    # The page stays: it still answers.
+    t.reset()
+
+
 def middle_click(t):
     xclip_set('primary', 'from primary')
     t.click('a', button=2)
@@ -609,6 +632,8 @@ ROWS = [
     ('HTTP login: user, Tab, password, Return', http_login),
     ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
     ('a download shows in the strip, dismissed with a click', download_strip),
+    ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
+    ('a link to another site opens in the default browser, the page stays', link_to_another_site),
 ]
 
 

@@ -47,6 +47,16 @@ mkdir -p "$work/config"
 echo "XDG_DOWNLOAD_DIR=\"$work/downloads\"" >"$work/config/user-dirs.dirs"
 export XDG_CONFIG_HOME="$work/config" QUILL_E2E_DOWNLOADS="$work/downloads"
 
+# Links to other sites go to this run's recording default browser, which notes each address.
+mkdir -p "$work/data/applications"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened" >"$work/record.sh"
+chmod +x "$work/record.sh"
+printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n' \
+  "$work/record.sh" >"$work/data/applications/quill-e2e-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/http=quill-e2e-browser.desktop\nx-scheme-handler/https=quill-e2e-browser.desktop\n' \
+  >"$work/config/mimeapps.list"
+export XDG_DATA_HOME="$work/data" QUILL_E2E_OPENED="$work/opened"
+
 status=0
 run_table() {  # label, then the command that shows the page
   local label=$1
