@@ -212,9 +212,21 @@ check "stdout carries only the program's own lines" own_lines_only
 no_warnings() { ! grep -E '^\(quill:[0-9]+\): [A-Za-z-]*(WARNING|CRITICAL) \*\*' program.err | grep -v 'dbind-WARNING'; }
 check "stderr has no warning of the program's own" no_warnings
 
+# The window's own close button, clicked as a user does, ends the program with status 0. Under the
+# sanitizers the leak check runs then, and a leak of our own code makes the status non-zero.
+xdotool mousemove --sync $((wx + 385)) $((wy + 15)) click 1
+ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+check "the window's close button ends the program" wait_for 60 ended
+exit_status=0
+wait "$program_pid" || exit_status=$?
+check "it ends with status 0 (under the sanitizers: no leak and no error of our own)" \
+  test "$exit_status" -eq 0
+no_sanitizer_report() { ! grep -qE '^(==[0-9]+==ERROR|SUMMARY): (Address|Leak|UndefinedBehavior)Sanitizer' program.err; }
+check "no sanitizer report" no_sanitizer_report
+
 if [ "$failed" -gt 0 ]; then
   echo "--- program stdout"; cat program.out
-  echo "--- program stderr"; tail -50 program.err
+  echo "--- program stderr"; tail -150 program.err
   echo "--- service events"; cat events
 fi
 echo "$passed passed, $failed failed"
