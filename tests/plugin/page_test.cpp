@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
@@ -258,6 +259,16 @@ TEST_F(PluginPage, ATitleChangedUnderAStillPointerIsTheNewTooltip) {
       << "the watch is out of the page's reach";
 }
 
+// A console event whose message holds `part`.
+std::function<bool(const Value&)> messageHolds(const std::string& part) {
+  return [part](const Value& v) {
+    const auto* m = v.getIf<Map>();
+    const auto* text = m ? channel::find(*m, "message") : nullptr;
+    return text && text->is<std::string>() &&
+           std::get<std::string>(*text).find(part) != std::string::npos;
+  };
+}
+
 TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
   h.clearEvents();
   const auto url = server.url("/console.html");
@@ -271,15 +282,7 @@ TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
       },
       "from the page's script");
   h.call(method::kExecuteJavaScript, List{"setTimeout(() => { throw new Error('late'); })"});
-  h.waitForEvent(
-      event::kConsoleMessage,
-      [](const Value& v) {
-        const auto* m = v.getIf<Map>();
-        const auto* text = m ? channel::find(*m, "message") : nullptr;
-        return text && text->is<std::string>() &&
-               std::get<std::string>(*text).find("late") != std::string::npos;
-      },
-      "for the uncaught error");
+  h.waitForEvent(event::kConsoleMessage, messageHolds("late"), "for the uncaught error");
 }
 
 // A loop of messages crosses in batches: every one arrives, in order, and an uncaught error after
@@ -291,15 +294,7 @@ TEST_F(PluginPage, ConsoleMessagesInALoopAllArriveInOrder) {
   h.call(method::kExecuteJavaScript,
          List{"for (let i = 0; i < " + std::to_string(kCount) +
               "; ++i) console.log('n', i); setTimeout(() => { throw new Error('after'); })"});
-  h.waitForEvent(
-      event::kConsoleMessage,
-      [](const Value& v) {
-        const auto* m = v.getIf<Map>();
-        const auto* text = m ? channel::find(*m, "message") : nullptr;
-        return text && text->is<std::string>() &&
-               std::get<std::string>(*text).find("after") != std::string::npos;
-      },
-      "for the error after the loop");
+  h.waitForEvent(event::kConsoleMessage, messageHolds("after"), "for the error after the loop");
   const auto logged = h.events(event::kConsoleMessage);
   ASSERT_EQ(logged.size(), kCount + 1u);
   for (int i = 0; i < kCount; ++i)

@@ -69,19 +69,6 @@ class PluginState : public ::testing::Test {
     harness_->start();
   }
 
-  // Script evaluations fail while the web process is gone; they count as "not yet".
-  void waitForPage(const std::string& script) {
-    waitUntil(
-        [&] {
-          try {
-            return h.eval(script) == Value{true};
-          } catch (const std::exception&) {
-            return false;
-          }
-        },
-        "the page: " + script);
-  }
-
   PluginHarness& h = *harness_;
   static inline std::unique_ptr<PluginHarness> harness_;
 };
@@ -90,7 +77,7 @@ TEST_F(PluginState, AnUntrustedCertificateIsRefusedAndTheErrorShows) {
   TestPages server(TestPages::Scheme::HttpsSelfSigned);
   quill::testing::LogCapture log;
   h.call(method::kLoadUrl, server.url("/colour.html"));
-  waitForPage(
+  h.waitForPage(
       "document.readyState === 'complete' && document.body !== null && "
       "document.body.innerText.length > 0");
   const auto& out = log.text();
@@ -107,9 +94,9 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   quill::testing::LogCapture log;
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
   ASSERT_GT(killWebProcesses(), 0);
-  waitForPage(page);  // reloaded by itself
+  h.waitForPage(page);  // reloaded by itself
   ASSERT_GT(killWebProcesses(), 0);
-  waitForPage("document.title === 'This page stopped working'");
+  h.waitForPage("document.title === 'This page stopped working'");
   EXPECT_NE(log.text().find("crashed: reloading the page"), std::string::npos) << log.text();
   EXPECT_NE(log.text().find("crashed again within a minute: showing an error page"),
             std::string::npos)
@@ -121,7 +108,7 @@ TEST_F(PluginState, ACrashReloadsOnceAndASecondWithinAMinuteShowsAnErrorPage) {
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
   log.clear();
   ASSERT_GT(killWebProcesses(), 0);
-  waitForPage(page);
+  h.waitForPage(page);
   EXPECT_NE(log.text().find("crashed: reloading the page"), std::string::npos) << log.text();
   time.advance(std::chrono::seconds(61));  // no crash window left open for the next test
 }
@@ -148,7 +135,7 @@ TEST_F(PluginState, ThreeCrashesWithinAMinuteLeaveTheErrorPageWhoseReloadButtonW
     SCOPED_TRACE("crash " + std::to_string(crash));
     h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
     ASSERT_GT(killWebProcesses(), 0);
-    waitForPage(crash == 1 ? colour : errorPage);
+    h.waitForPage(crash == 1 ? colour : errorPage);
   }
   // One reload only: the second and third crashes show the error page.
   EXPECT_EQ(linesWith(log.text(), "crashed: reloading the page"), 1) << log.text();
@@ -165,12 +152,12 @@ TEST_F(PluginState, ThreeCrashesWithinAMinuteLeaveTheErrorPageWhoseReloadButtonW
   h.call(method::kCursorMove, List{x, y});
   h.call(method::kCursorClickDown, List{x, y});
   h.call(method::kCursorClickUp, List{x, y});
-  waitForPage(colour);
+  h.waitForPage(colour);
 
   // Within the same minute a further crash still shows the error page rather than reloading.
   h.call(method::kExecuteJavaScript, List{"window.marker = 1"});
   ASSERT_GT(killWebProcesses(), 0);
-  waitForPage(errorPage);
+  h.waitForPage(errorPage);
   EXPECT_EQ(linesWith(log.text(), "crashed: reloading the page"), 1) << log.text();
 
   time.advance(std::chrono::seconds(61));

@@ -95,6 +95,18 @@ void PluginHarness::waitForScript(const std::string& script) {
   waitUntil([&] { return eval(script) == Value{true}; }, "the page: " + script);
 }
 
+void PluginHarness::waitForPage(const std::string& script) {
+  waitUntil(
+      [&] {
+        try {
+          return eval(script) == Value{true};
+        } catch (const std::exception&) {
+          return false;
+        }
+      },
+      "the page: " + script);
+}
+
 std::vector<Value> PluginHarness::events(const std::string& name) const {
   std::vector<Value> out;
   for (const auto& e : events_)

@@ -35,6 +35,9 @@ class PluginHarness {
   channel::Value eval(const std::string& script);
   // Waits until the script evaluates to true.
   void waitForScript(const std::string& script);
+  // The same while the page may be gone or being replaced (a crash, a reload): an evaluation that
+  // fails then counts as "not yet".
+  void waitForPage(const std::string& script);
 
   // Events of one method, in the order they came.
   std::vector<channel::Value> events(const std::string& method) const;

@@ -9,28 +9,20 @@
 #include <sstream>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/plugin/support/test_pages.h"
+#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 
 namespace quill::test {
 namespace {
 
+using quill::testing::readFile;
+using quill::testing::writeFile;
+
 namespace method = protocol::method;
 using channel::List;
 using channel::Value;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  g_mkdir_with_parents(path.substr(0, path.rfind('/')).c_str(), 0700);
-  std::ofstream(path) << text;
-}
 
 // The default browser and mail program: a script that writes each address it is given to a file.
 struct RecordingBrowser {

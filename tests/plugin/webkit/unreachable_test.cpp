@@ -36,24 +36,11 @@ class Unreachable : public ::testing::Test {
   }
   static void TearDownTestSuite() { harness_.reset(); }
 
-  // Script evaluations fail while a page is being replaced; they count as "not yet".
-  void waitForPage(const std::string& script) {
-    waitUntil(
-        [&] {
-          try {
-            return h.eval(script) == Value{true};
-          } catch (const std::exception&) {
-            return false;
-          }
-        },
-        "the page: " + script);
-  }
-
   // The service's address with nothing listening there; our page up for it.
   void showUnreachable() {
     server.stopListening();
     h.call(method::kLoadUrl, server.url("/a.html"));
-    waitForPage(kOwnPage);
+    h.waitForPage(kOwnPage);
   }
 
   PluginHarness& h = *harness_;
@@ -90,7 +77,7 @@ TEST_F(Unreachable, OwnPageSaysSoAndTriesAgainAtGrowingIntervalsUntilThePageIsBa
   time.advance(seconds(9));
   EXPECT_EQ(h.eval(kOwnPage), Value{true});  // not yet tried again
   time.advance(seconds(1));
-  waitForPage(kServicePage);
+  h.waitForPage(kServicePage);
   EXPECT_EQ(h.eval("location.href"), Value{server.url("/a.html")});
 
   // Back to normal: no try is left waiting.
@@ -106,12 +93,12 @@ TEST_F(Unreachable, RetryAndTheNetworkComingBackTryAtOnce) {
   server.listen();
   // The button, as the page's own script runs it.
   h.call(method::kExecuteJavaScript, List{"document.getElementById('retry').click()"});
-  waitForPage(kServicePage);
+  h.waitForPage(kServicePage);
 
   showUnreachable();
   server.listen();
   g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
-  waitForPage(kServicePage);
+  h.waitForPage(kServicePage);
 }
 
 TEST_F(Unreachable, AnotherAddressStopsTheTries) {
@@ -129,7 +116,7 @@ TEST_F(Unreachable, ARefusedCertificateKeepsTheEnginesPageAndIsNotTriedAgain) {
   quill::testing::LogCapture log;
   h.call(method::kLoadUrl, https.url("/colour.html"));
   waitUntil([&] { return log.text().find("Refused ") != std::string::npos; }, "the refusal");
-  waitForPage("document.readyState === 'complete' && document.body !== null");
+  h.waitForPage("document.readyState === 'complete' && document.body !== null");
   time.advance(std::chrono::minutes(10));
   time.runUntilIdle();
   EXPECT_EQ(h.eval("document.getElementById('retry') === null"), Value{true});

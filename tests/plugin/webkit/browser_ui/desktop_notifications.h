@@ -34,7 +34,7 @@ struct RecordedNotification {
   bool closed = false;               // CloseNotification was called for it
 };
 
-// The desktop's notification server as the freedesktop.org specification has it, on a connection
+// The desktop's notification server as freedesktop.org's interface has it, on a connection
 // of its own to `bus`: it records every notification and every CloseNotification call.
 class NotificationServer {
  public:

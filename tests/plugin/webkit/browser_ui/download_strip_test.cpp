@@ -15,30 +15,14 @@
 #include <vector>
 
 #include "tests/plugin/webkit/browser_ui/harness.h"
+#include "tests/support/files.h"
 
 namespace quill::plugin::testing {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  g_mkdir_with_parents(path.substr(0, path.rfind('/')).c_str(), 0700);
-  std::ofstream(path) << text;
-}
-
-std::set<std::string> filesIn(const std::string& folder) {
-  std::set<std::string> names;
-  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(dir)) names.insert(name);
-    g_dir_close(dir);
-  }
-  return names;
-}
+using quill::testing::filesIn;
+using quill::testing::readFile;
+using quill::testing::writeFile;
 
 // The default application for text files and for folders: a script that writes each argument it
 // is given to a file.

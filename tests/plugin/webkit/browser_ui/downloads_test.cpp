@@ -9,31 +9,19 @@
 
 #include "plugin/webkit/browser_ui/download_names.h"
 #include "tests/plugin/webkit/browser_ui/harness.h"
+#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace quill::plugin::testing {
 namespace {
 
+using quill::testing::filesIn;
+using quill::testing::readFile;
+
 using webkit::browser_ui::freePath;
 using webkit::browser_ui::pathTaken;
 using webkit::browser_ui::safeFileName;
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::set<std::string> filesIn(const std::string& folder) {
-  std::set<std::string> names;
-  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(dir)) names.insert(name);
-    g_dir_close(dir);
-  }
-  return names;
-}
 
 // Serves `response` at `path`, loads it, and waits until the engine says its download ended;
 // returns what was logged meanwhile.
@@ -83,14 +71,14 @@ TEST_F(Downloads, LandInTheDownloadFolderUnderAFreeNameAndAreAnnounced) {
   EXPECT_EQ(download("/report", attachment("first", "report.txt")),
             "Download started: " + folder + "/report.txt from " + from + "\n" +
                 "Download finished: " + folder + "/report.txt\n");
-  EXPECT_EQ(contents(folder + "/report.txt"), "first");
+  EXPECT_EQ(readFile(folder + "/report.txt"), "first");
 
   // A second file of that name does not replace the first.
   EXPECT_EQ(download("/report", attachment("second", "report.txt")),
             "Download started: " + folder + "/report (1).txt from " + from + "\n" +
                 "Download finished: " + folder + "/report (1).txt\n");
-  EXPECT_EQ(contents(folder + "/report.txt"), "first");
-  EXPECT_EQ(contents(folder + "/report (1).txt"), "second");
+  EXPECT_EQ(readFile(folder + "/report.txt"), "first");
+  EXPECT_EQ(readFile(folder + "/report (1).txt"), "second");
   EXPECT_EQ(filesIn(folder), (std::set<std::string>{"report.txt", "report (1).txt"}));
 }
 
@@ -102,15 +90,15 @@ TEST_F(Downloads, AFileOfTheEnginesWorkingNameIsLeftAlone) {
   std::string printed = download("/notes", attachment("new", "notes.txt"));
   EXPECT_NE(printed.find("Download finished: " + folder + "/notes (1).txt\n"), std::string::npos)
       << printed;
-  EXPECT_EQ(contents(folder + "/notes.txt.wkdownload"), "the user's");
-  EXPECT_EQ(contents(folder + "/notes (1).txt"), "new");
+  EXPECT_EQ(readFile(folder + "/notes.txt.wkdownload"), "the user's");
+  EXPECT_EQ(readFile(folder + "/notes (1).txt"), "new");
 }
 
 TEST_F(Downloads, AServerNameCannotLeaveTheFolder) {
   std::string printed = download("/escape", attachment("caught", "../../../escaped.sh"));
   EXPECT_NE(printed.find("Download finished: " + folder + "/escaped.sh\n"), std::string::npos)
       << printed;
-  EXPECT_EQ(contents(folder + "/escaped.sh"), "caught");
+  EXPECT_EQ(readFile(folder + "/escaped.sh"), "caught");
   EXPECT_EQ(filesIn(folder), (std::set<std::string>{"escaped.sh"}));
   EXPECT_FALSE(pathTaken(testHome().root + "/escaped.sh"));
 }
@@ -119,7 +107,7 @@ TEST_F(Downloads, WhatTheViewCannotShowIsSaved) {
   std::string printed = download("/data.bin", Response("\x01\x02\x03", "application/octet-stream"));
   EXPECT_NE(printed.find("Download finished: " + folder + "/data.bin\n"), std::string::npos)
       << printed;
-  EXPECT_EQ(contents(folder + "/data.bin"), "\x01\x02\x03");
+  EXPECT_EQ(readFile(folder + "/data.bin"), "\x01\x02\x03");
 }
 
 TEST_F(Downloads, AFolderThatCannotBeMadeIsAFailureSaid) {
