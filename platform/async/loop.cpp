@@ -120,17 +120,34 @@ struct Timer::State {
   bool active = true;
 };
 
+namespace {
+
+// Held by the clock's callback: a callback the clock drops without running it (a test's clock that
+// goes with timers still waiting) leaves its timer inactive, so nothing cancels it later through a
+// clock that is gone.
+struct Pending {
+  std::shared_ptr<Timer::State> state;
+  ~Pending();
+};
+
+}  // namespace
+
 Timer Timer::start(std::chrono::milliseconds delay, Task task) {
   auto state = std::make_shared<State>();
   state->clock = &TimerClock::current();
+  auto pending = std::make_shared<Pending>();
+  pending->state = state;
   // The clock's callback keeps the state alive, so a timer nobody holds still fires.
-  state->id = state->clock->schedule(delay, [state, task = std::move(task)] {
-    if (!state->active) return;
-    state->active = false;
+  state->id = state->clock->schedule(delay, [pending, task = std::move(task)] {
+    State& s = *pending->state;
+    if (!s.active) return;
+    s.active = false;
     task();
   });
   return Timer(std::move(state));
 }
+
+Pending::~Pending() { state->active = false; }
 
 void Timer::cancel() {
   if (!state_ || !state_->active) return;

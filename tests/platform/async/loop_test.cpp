@@ -1,3 +1,5 @@
+#include "platform/async/loop.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/async/future.h"
-#include "platform/async/loop.h"
 #include "platform/async/virtual_time.h"
 #include "tests/support/wait.h"
 
@@ -39,8 +40,7 @@ TEST(Loop, MicrotasksQueuedOutsideAnEventRunBeforeQueuedEvents) {
 
 TEST(Loop, ATaskThatThrowsIsReportedAndTheLoopGoesOn) {
   std::vector<std::string> reports;
-  auto previous =
-      setUnhandledErrorReporter([&](std::string_view t) { reports.emplace_back(t); });
+  auto previous = setUnhandledErrorReporter([&](std::string_view t) { reports.emplace_back(t); });
   bool ran = false;
   Loop::event([] { throw std::runtime_error("bad task"); });
   Loop::event([&] { ran = true; });
@@ -63,6 +63,19 @@ TEST(VirtualTime, TimersFireInDueOrderAndCancelledOnesDoNot) {
   EXPECT_EQ(log, (std::vector<std::string>{"50 at 50", "500 at 500"}));
   EXPECT_FALSE(cancelled.isActive());
   EXPECT_EQ(time.pendingTimers(), 0u);
+}
+
+// A timer left waiting when its test's clock goes is over: cancelling it later must not reach the
+// clock that is gone (under ASan, a use after free).
+TEST(VirtualTime, ATimerLeftWaitingEndsWithItsClock) {
+  Timer left;
+  {
+    VirtualTime time;
+    left = Timer::start(1min, [] { ADD_FAILURE() << "fired after its clock went"; });
+    EXPECT_TRUE(left.isActive());
+  }
+  EXPECT_FALSE(left.isActive());
+  left.cancel();
 }
 
 TEST(VirtualTime, TenSecondWaitInACoroutine) {
