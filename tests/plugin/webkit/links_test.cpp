@@ -1,47 +1,30 @@
 // Links the user clicks to another site open in the default browser, on the real engine: GIO's
 // default handler for http, https and mailto is a recording stand-in registered in the test's own
 // XDG folders.
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/protocol/quill_pane.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
-#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_handler.h"
 
 namespace quill::test {
 namespace {
 
-using quill::testing::readFile;
-using quill::testing::writeFile;
 
 namespace method = protocol::method;
 using channel::List;
 using channel::Value;
 
-// The default browser and mail program: a script that writes each address it is given to a file.
-struct RecordingBrowser {
-  std::string opened = std::string(g_get_user_data_dir()) + "/opened";
-
-  RecordingBrowser() {
-    const std::string data = g_get_user_data_dir();
-    const std::string script = data + "/record.sh";
-    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
-    g_chmod(script.c_str(), 0700);
-    writeFile(data + "/applications/quill-test-browser.desktop",
-              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script +
-                  " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;"
-                  "x-scheme-handler/mailto;\n");
-    writeFile(std::string(g_get_user_config_dir()) + "/mimeapps.list",
-              "[Default Applications]\nx-scheme-handler/http=quill-test-browser.desktop\n"
-              "x-scheme-handler/https=quill-test-browser.desktop\n"
-              "x-scheme-handler/mailto=quill-test-browser.desktop\n");
-  }
+// The default browser and mail program, recording each address it is given.
+struct RecordingBrowser : quill::testing::RecordingHandler {
+  RecordingBrowser()
+      : RecordingHandler(
+            "quill-test-browser",
+            {"x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto"}, "%u") {}
 };
 
 class PluginLinks : public ::testing::Test {
@@ -70,7 +53,7 @@ class PluginLinks : public ::testing::Test {
     h.call(method::kCursorClickDown, at);
     h.call(method::kCursorClickUp, at);
   }
-  std::string opened() const { return readFile(browser_->opened); }
+  std::string opened() const { return browser_->got(); }
   std::string address() { return std::get<std::string>(h.eval("location.href")); }
 
   PluginHarness& h = *harness_;

@@ -16,32 +16,18 @@
 
 #include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/files.h"
+#include "tests/support/recording_handler.h"
 
 namespace quill::plugin::testing {
 namespace {
 
 using quill::testing::filesIn;
 using quill::testing::readFile;
-using quill::testing::writeFile;
 
-// The default application for text files and for folders: a script that writes each argument it
-// is given to a file.
-struct RecordingApplication {
-  std::string opened = std::string(g_get_user_data_dir()) + "/opened-by-default";
-
-  RecordingApplication() {
-    const std::string data = g_get_user_data_dir();
-    const std::string script = data + "/open-record.sh";
-    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
-    g_chmod(script.c_str(), 0700);
-    writeFile(data + "/applications/quill-test-opener.desktop",
-              "[Desktop Entry]\nType=Application\nName=Opener\nExec=" + script +
-                  " %f\nMimeType=text/plain;inode/directory;\n");
-    writeFile(std::string(g_get_user_config_dir()) + "/mimeapps.list",
-              "[Default Applications]\ntext/plain=quill-test-opener.desktop\n"
-              "inode/directory=quill-test-opener.desktop\n");
-  }
-  std::string got() const { return readFile(opened); }
+// The default application for text files and for folders, recording each file it is given.
+struct RecordingApplication : quill::testing::RecordingHandler {
+  RecordingApplication()
+      : RecordingHandler("quill-test-opener", {"text/plain", "inode/directory"}, "%f") {}
 };
 
 // A file manager on the test's session bus, on a connection of its own: it records what it is
