@@ -23,14 +23,7 @@ read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(
 trust_test_ca_for "$host"
 start_fake_service "$port" "$bench/key_page.html"
 
-n=$((700 + RANDOM % 100))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+start_display_and_bus $((700 + RANDOM % 100))
 
 echo "== key latency (target: Quill within 2 ms of the plain view)"
 : >events

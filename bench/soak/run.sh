@@ -25,14 +25,7 @@ trust_test_ca_for "$host"
 sed "s/RELOADS/$reloads/" "$bench/soak_page.html" >page.html
 start_fake_service "$port" "$PWD/page.html"
 
-n=$((800 + RANDOM % 100))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+start_display_and_bus $((800 + RANDOM % 100))
 # A profile of its own, so the run starts from nothing and leaves nothing behind.
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 

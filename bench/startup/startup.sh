@@ -25,14 +25,7 @@ source "$here/private_service.sh"
 trust_test_ca_for "$host"
 start_fake_service "$port"
 
-n=$((800 + RANDOM % 100))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+start_display_and_bus $((800 + RANDOM % 100))
 
 geometry=440,162,400,700
 echo "== start-up, one run each (Quill's page frame is given without its 10 s wait)"

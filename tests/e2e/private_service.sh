@@ -1,6 +1,7 @@
 # Sourced, inside a private mount namespace and in the working directory: makes a CA that exists
 # only for this run, gives the fake service a certificate for HOST from it, trusts it and resolves
-# HOST to 127.0.0.1 for this namespace alone. Needs `here` (this folder) and `pids` (an array).
+# HOST to 127.0.0.1 for this namespace alone; starts the run's X server and session bus. Needs `here`
+# (this folder) and `pids` (an array).
 
 # In a network namespace of its own: only the loopback device. It gets an address besides 127.0.0.1
 # too: the engine asks for the host's IPv4 addresses only where the machine has one (AI_ADDRCONFIG),
@@ -35,4 +36,17 @@ start_fake_service() {  # port [page]; what it receives goes to ./events
   echo "fake service did not start:" >&2
   cat service.out >&2
   return 1
+}
+
+start_display_and_bus() {  # first display number to try; exports DISPLAY and the session bus
+  local n=$1
+  while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not answer on :$n within 10 s" >&2; return 1; }
+  eval "$(dbus-launch --sh-syntax)"
+  pids+=("$DBUS_SESSION_BUS_PID")
 }

@@ -51,14 +51,7 @@ wait_for() {  # seconds, then a command; polls until it succeeds
 read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
 trust_test_ca_for "$host"
 
-n=$((500 + RANDOM % 300))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-wait_for 10 xdpyinfo >/dev/null 2>&1
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+start_display_and_bus $((500 + RANDOM % 300))
 # The desktop's notification server on that bus, recording what the program sends it. Debian's
 # interpreter: its GObject bindings (python3-gi) are the ones installed.
 /usr/bin/python3 "$here/notification_server.py" notifications >notification_server.out 2>&1 &

@@ -30,15 +30,7 @@ cd "$work"
 read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
 trust_test_ca_for "$host"
 
-n=$((300 + RANDOM % 200))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "input e2e: Xvfb did not start"; exit 1; }
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+start_display_and_bus $((300 + RANDOM % 200))
 
 start_fake_service "$port" "$here/input_page.html"
 
