@@ -59,7 +59,8 @@ void setAsideIfDamaged(const std::string& path) {
                shown(aside) + ", a new one is started");
 }
 
-// A file made and removed again: a read-only folder or a full disk fails here.
+// A file made and removed again: a read-only folder or a full disk fails here. No fsync: this runs
+// as the program starts, and the write itself already fails on a full disk.
 bool canWriteInto(const std::string& folder, std::string& why) {
   std::string pattern = folder + "/.quill-write-check-XXXXXX";
   const int fd = g_mkstemp(pattern.data());
@@ -67,7 +68,7 @@ bool canWriteInto(const std::string& folder, std::string& why) {
     why = std::strerror(errno);
     return false;
   }
-  const bool wrote = write(fd, "x", 1) == 1 && fsync(fd) == 0;
+  const bool wrote = write(fd, "x", 1) == 1;
   if (!wrote) why = std::strerror(errno);
   close(fd);
   g_unlink(pattern.c_str());
