@@ -1,5 +1,6 @@
 #include "platform/window/window_control.h"
 
+#include <gdk/gdkwayland.h>
 #include <gdkmm/general.h>
 #include <gdkmm/monitor.h>
 #include <gdkmm/seat.h>
@@ -124,11 +125,18 @@ void WindowControl::setTitleBarStyle(TitleBarStyle style, WindowButtons buttons)
 
 void WindowControl::centre() {
   const auto display = window_.get_display();
-  int x = 0, y = 0;
-  gdk_device_get_position(display->get_default_seat()->get_pointer()->gobj(), nullptr, &x, &y);
+  // Wayland gives a client no say over where its window goes: the compositor places it.
+  if (GDK_IS_WAYLAND_DISPLAY(display->gobj())) return;
+  std::optional<geometry::PixelPoint> pointer;
+  // A display without a seat, or a seat without a pointer, has no pointer to centre under.
+  if (const auto seat = display->get_default_seat(); seat && seat->get_pointer()) {
+    int x = 0, y = 0;
+    gdk_device_get_position(seat->get_pointer()->gobj(), nullptr, &x, &y);
+    pointer = geometry::PixelPoint{x, y};
+  }
   std::optional<std::size_t> primary;
   const auto monitors = monitorsOf(display, primary);
-  const auto area = workAreaUnderPointer(monitors, primary, {x, y});
+  const auto area = workAreaUnderPointer(monitors, primary, pointer);
   if (!area) throw std::runtime_error("Cannot centre the window: the display has no monitor");
   int width = 0, height = 0;
   window_.get_size(width, height);
@@ -138,8 +146,10 @@ void WindowControl::centre() {
 
 async::Future<void> WindowControl::waitUntilReadyToShow(WindowOptions options,
                                                         ReadyCallback callback) {
-  co_await readyToShow();
+  // Before the window is realised: GTK on Wayland lays out a window's client-side decoration (its
+  // shadow's margins among it) when it realises the window, and keeps that layout afterwards.
   setTitleBarStyle(options.titleBarStyle, options.windowButtonVisibility);
+  co_await readyToShow();
   co_await leaveState(Gdk::WINDOW_STATE_FULLSCREEN, [this] { window_.unfullscreen(); });
   co_await leaveState(Gdk::WINDOW_STATE_MAXIMIZED, [this] { window_.unmaximize(); });
   co_await leaveState(Gdk::WINDOW_STATE_ICONIFIED, [this] { window_.deiconify(); });

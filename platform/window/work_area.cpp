@@ -2,11 +2,11 @@
 
 namespace quill::window {
 
-std::optional<geometry::PixelRect> workAreaUnderPointer(const std::vector<Monitor>& monitors,
-                                                        std::optional<std::size_t> primary,
-                                                        geometry::PixelPoint pointer) {
+std::optional<geometry::PixelRect> workAreaUnderPointer(
+    const std::vector<Monitor>& monitors, std::optional<std::size_t> primary,
+    std::optional<geometry::PixelPoint> pointer) {
   for (const auto& m : monitors)
-    if (m.geometry.contains(pointer)) return m.workArea;
+    if (pointer && m.geometry.contains(*pointer)) return m.workArea;
   if (monitors.empty()) return std::nullopt;
   return monitors[primary && *primary < monitors.size() ? *primary : 0].workArea;
 }

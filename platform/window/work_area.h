@@ -12,11 +12,12 @@ struct Monitor {
   geometry::PixelRect workArea;
 };
 
-// The work area of the monitor whose geometry holds the pointer, else that of the primary monitor
-// (or of the first, where none is marked primary). None when there are no monitors.
-std::optional<geometry::PixelRect> workAreaUnderPointer(const std::vector<Monitor>& monitors,
-                                                        std::optional<std::size_t> primary,
-                                                        geometry::PixelPoint pointer);
+// The work area of the monitor whose geometry holds the pointer, else (or with no pointer) that of
+// the primary monitor, or of the first where none is marked primary. None when there are no
+// monitors.
+std::optional<geometry::PixelRect> workAreaUnderPointer(
+    const std::vector<Monitor>& monitors, std::optional<std::size_t> primary,
+    std::optional<geometry::PixelPoint> pointer);
 
 // The top-left corner that centres a width × height window within area.
 geometry::PixelPoint centredIn(const geometry::PixelRect& area, int width, int height);

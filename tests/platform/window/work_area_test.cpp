@@ -15,19 +15,20 @@ TEST(WorkArea, IsThatOfTheMonitorUnderThePointerElseThePrimary) {
   struct Case {
     const char* name;
     std::optional<std::size_t> primary;
-    geometry::PixelPoint pointer;
+    std::optional<geometry::PixelPoint> pointer;
     std::optional<geometry::PixelRect> expected;
   };
   const Case cases[] = {
-      {"on the first", 1, {10, 10}, kTwo[0].workArea},
-      {"on the second", 0, {1300, 500}, kTwo[1].workArea},
-      {"first pixel of the second", 0, {1280, 0}, kTwo[1].workArea},
-      {"on none: the primary", 1, {-5, 2000}, kTwo[1].workArea},
-      {"on none, no primary: the first", std::nullopt, {2560, 0}, kTwo[0].workArea},
+      {"on the first", 1, {{10, 10}}, kTwo[0].workArea},
+      {"on the second", 0, {{1300, 500}}, kTwo[1].workArea},
+      {"first pixel of the second", 0, {{1280, 0}}, kTwo[1].workArea},
+      {"on none: the primary", 1, {{-5, 2000}}, kTwo[1].workArea},
+      {"on none, no primary: the first", std::nullopt, {{2560, 0}}, kTwo[0].workArea},
+      {"no pointer: the primary", 1, std::nullopt, kTwo[1].workArea},
   };
   for (const auto& c : cases)
     EXPECT_EQ(workAreaUnderPointer(kTwo, c.primary, c.pointer), c.expected) << c.name;
-  EXPECT_EQ(workAreaUnderPointer({}, std::nullopt, {0, 0}), std::nullopt);
+  EXPECT_EQ(workAreaUnderPointer({}, std::nullopt, geometry::PixelPoint{0, 0}), std::nullopt);
 }
 
 TEST(WorkArea, CentresHalfTheSpareRoomOnEachSide) {
