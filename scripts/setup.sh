@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   xvfb xauth x11-utils x11-xkb-utils xclip xdotool imagemagick x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   dbus dbus-x11 at-spi2-core openssl ca-certificates python3 python3-gi libglib2.0-bin psmisc procps
-  hunspell-en-us hunspell-fr bubblewrap xdg-dbus-proxy
+  hunspell-en-us hunspell-fr bubblewrap xdg-dbus-proxy weston wl-clipboard
   librsvg2-bin desktop-file-utils appstream groff-base file lintian iproute2
 )
 missing=()

@@ -1,8 +1,11 @@
 """Real X input into a real program showing tests/e2e/input_page.html: each row types and clicks
 with xdotool, as a user would, and reads back from the fake service's events file what the page
-received. Usage: input_table.py EVENTS PID [ROW...]
+received. Usage: input_table.py EVENTS PID [--wayland X,Y,SCALE] [ROW...]
 
-EVENTS is the fake service's events file, PID the program whose window shows the page. Prints one
+EVENTS is the fake service's events file, PID the program whose window shows the page. With
+--wayland, the program is a client of a compositor nested in the X display: the view's top-left
+corner is at X,Y on the X screen, a logical pixel is SCALE of X's, the clipboard is Wayland's
+(wl-clipboard) and the program's pop-ups, which X does not see, are not looked for. Prints one
 "ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
 import json
 import os
@@ -66,17 +69,22 @@ class Row(Exception):
 
 
 class Table:
-    def __init__(self, events, pid):
+    def __init__(self, events, pid, wayland=None):
         self.page = Page(events)
         self.pid = pid
         loaded = until(lambda: [e for e in self.page.poll() if e['ev'] == 'loaded'], 60)
         if not loaded:
             raise SystemExit('input_table: the page never said it had loaded')
         self.boxes = loaded[-1]['boxes']
-        self.window = self.main_window()
-        geometry = run('xdotool', 'getwindowgeometry', '--shell', self.window)
-        fields = dict(line.split('=', 1) for line in geometry.split())
-        self.origin = (int(fields['X']), int(fields['Y']))
+        self.wayland = wayland is not None
+        self.scale = 1
+        if self.wayland:
+            self.window, self.origin, self.scale = None, wayland[:2], wayland[2]
+        else:
+            self.window = self.main_window()
+            geometry = run('xdotool', 'getwindowgeometry', '--shell', self.window)
+            fields = dict(line.split('=', 1) for line in geometry.split())
+            self.origin = (int(fields['X']), int(fields['Y']))
         self.resets = 0
         self.mark = 0
 
@@ -116,7 +124,7 @@ class Table:
         left, top, width, height = self.boxes[element]
         x = left + (width // 2 if dx is None else dx)
         y = top + (height // 2 if dy is None else dy)
-        return self.origin[0] + x, self.origin[1] + y
+        return self.origin[0] + x * self.scale, self.origin[1] + y * self.scale
 
     def click(self, element, button=1, repeat=1, dx=None, dy=None):
         x, y = self.point(element, dx, dy)
@@ -218,6 +226,20 @@ def xclip_set(selection, text):
 def xclip_get(selection):
     try:
         return run('xclip', '-o', '-selection', selection, timeout=5)
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
+        return None
+
+
+def wl_copy(text):
+    """Another Wayland client owns the clipboard with text; it serves it in the background."""
+    # It stays in the background to serve the text: nothing may wait for its output to end.
+    subprocess.run(['wl-copy', text], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=10)
+
+
+def wl_paste():
+    try:
+        return run('wl-paste', '--no-newline', timeout=5)
     except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
         return None
 
@@ -366,6 +388,17 @@ def scroll_keys(t):
              y(ev), y)
 
 
+def wheel(t):
+    x, y = t.point('plain')
+    xdo('mousemove', '--sync', x, y)
+    scrolled = lambda ev: [e['y'] for e in ev if e['ev'] == 'scroll']
+    xdo('click', '--repeat', 3, '--delay', 80, 5)
+    t.expect('the wheel scrolls the page down', lambda ev: scrolled(ev) and scrolled(ev)[-1] > 0,
+             scrolled)
+    xdo('click', '--repeat', 3, '--delay', 80, 4)
+    t.expect('and back up', lambda ev: scrolled(ev)[-1] == 0, scrolled)
+
+
 def select_keys(t):
     t.click('sel')
     t.expect_popup(True)
@@ -478,7 +511,10 @@ def middle_click(t):
 
 
 def clipboard_in(t):
-    xclip_set('clipboard', 'from outside')
+    if t.wayland:
+        wl_copy('from outside')
+    else:
+        xclip_set('clipboard', 'from outside')
     t.click('a')
     t.key('ctrl+v')
     t.expect_value('a', 'from outside')
@@ -488,8 +524,9 @@ def clipboard_out(t):
     t.click('a')
     t.type('to outside')
     t.key('ctrl+a', 'ctrl+c')
-    if until(lambda: xclip_get('clipboard') == 'to outside') != True:
-        raise Row(f'the clipboard holds {xclip_get("clipboard")!r}')
+    held = wl_paste if t.wayland else lambda: xclip_get('clipboard')
+    if until(lambda: held() == 'to outside') != True:
+        raise Row(f'the clipboard holds {held()!r}')
 
 
 def primary_out(t):
@@ -607,6 +644,7 @@ ROWS = [
     ('Tab and Shift+Tab', tab_order),
     ('Return submits a form', return_submits),
     ('PageDown, Space and arrows scroll the page', scroll_keys),
+    ('the wheel scrolls the page', wheel),
     ('select: Down then Return', select_keys),
     ('select: a typed letter', select_letter),
     ('select: Escape closes it', select_escape),
@@ -639,8 +677,13 @@ ROWS = [
 
 def main():
     events, pid = sys.argv[1:3]
-    only = set(sys.argv[3:])
-    table = Table(events, pid)
+    names = sys.argv[3:]
+    wayland = None
+    if names[:1] == ['--wayland']:
+        wayland = tuple(int(v) for v in names[1].split(','))
+        names = names[2:]
+    only = set(names)
+    table = Table(events, pid, wayland)
     passed = failed = 0
     for name, row in ROWS:
         if only and name not in only:

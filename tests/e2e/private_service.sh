@@ -38,10 +38,10 @@ start_fake_service() {  # port [page]; what it receives goes to ./events
   return 1
 }
 
-start_display_and_bus() {  # first display number to try; exports DISPLAY and the session bus
+start_display_and_bus() {  # first display number to try [, screen size]; exports DISPLAY and the session bus
   local n=$1
   while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${2:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=":$n"
   local i

@@ -7,6 +7,8 @@
   screen.py phase SHOT.ppm X,Y,W,H        prints the phase a screenshot of the root window shows
   screen.py tooltip SHOT.ppm X,Y          prints where a white tooltip box starts right of and
                                           below the root position X,Y, or "none"
+  screen.py corner SHOT.ppm               prints X,Y,W,H of the magenta square the input page
+                                          keeps in its top-left corner, or "none"
 Phases: not-init (a line of text in the middle), spinner (a small mark in the middle), page (the
 test page's colours), blank, other."""
 import ctypes
@@ -132,6 +134,21 @@ def tooltip(img, px, py):
     return None
 
 
+def corner(img):
+    """The box of the exactly magenta pixels around the first one found, row by row. Exact colour:
+    a blurred (scaled up) square has none at its edges, and a rounded window corner may take one."""
+    magenta = (255, 0, 255)
+    for y in range(img.height):
+        for x in range(img.width):
+            if img.pixel(x, y) == magenta:
+                near = [(i, j) for j in range(y, min(y + 40, img.height))
+                        for i in range(max(x - 8, 0), min(x + 40, img.width))
+                        if img.pixel(i, j) == magenta]
+                xs, ys = [i for i, _ in near], [j for _, j in near]
+                return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+    return None
+
+
 def geometry_of(text):
     return tuple(int(v) for v in text.split(','))
 
@@ -162,6 +179,9 @@ def main():
         px, py = geometry_of(sys.argv[3])
         found = tooltip(load_ppm(sys.argv[2]), px, py)
         print('%d,%d' % found if found else 'none')
+    elif command == 'corner':
+        found = corner(load_ppm(sys.argv[2]))
+        print('%d,%d,%d,%d' % found if found else 'none')
     else:
         sys.exit(__doc__)
 

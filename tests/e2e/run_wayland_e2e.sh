@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The real program on Wayland, against the local HTTPS fake of the service (in private mount and
+# network namespaces, as run_e2e.sh): weston runs nested in this run's X server, and the program is
+# its client with no X display at all. xdotool into weston's X window reaches the program as real
+# Wayland input through weston's seat; the view is found on weston's own screenshots.
+# Usage: run_wayland_e2e.sh PROGRAM START_URL
+set -euo pipefail
+program=$(realpath "$1")
+start_url=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
+  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
+fi
+source "$here/private_service.sh"
+private_loopback
+
+work=$(mktemp -d /tmp/quill-wayland.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+passed=0
+failed=0
+check() {  # description, then a command that succeeds when the check holds
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $what"
+    failed=$((failed + 1))
+  fi
+}
+wait_for() {  # seconds, then a command; polls until it succeeds
+  local limit=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$limit" ] || return 1
+    sleep 0.1
+  done
+}
+
+read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
+trust_test_ca_for "$host"
+
+# Weston wants its runtime folder private to its user; the session bus and the program use it too.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Room for weston's window at scale 2, which has twice the pixels of its output.
+start_display_and_bus $((800 + RANDOM % 100)) 2048x1800
+start_fake_service "$port" "$here/input_page.html"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir shots
+
+socket=
+weston=
+start_weston() {  # name, then weston's backend options; exports WAYLAND_DISPLAY for the tools
+  socket=$1
+  shift
+  # No idle blanking or locking: the run's screenshots must show the page.
+  weston --socket="$socket" --idle-time=0 --use-pixman --debug "$@" >"weston-$socket.log" 2>&1 &
+  weston=$!
+  pids+=($weston)
+  wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || {
+    echo "weston did not start:" >&2
+    cat "weston-$socket.log" >&2
+    return 1
+  }
+  export WAYLAND_DISPLAY=$socket
+}
+
+quill=
+start_quill() {  # label; the program on the current weston, with no X display
+  : >events
+  env -u DISPLAY GDK_BACKEND=wayland "$program" >"$1.out" 2>"$1.err" &
+  quill=$!
+  pids+=($quill)
+}
+
+loaded() {  # prints the page's last "loaded" record once it is there
+  python3 - events <<'EOF'
+import json, sys
+logged = [json.loads(r['body']) for r in map(json.loads, open(sys.argv[1])) if r['path'] == '/log']
+loaded = [e for e in logged if e['ev'] == 'loaded']
+if not loaded:
+    sys.exit(1)
+print(json.dumps(loaded[-1]))
+EOF
+}
+wait_loaded() {  # the spinner's ten seconds come first
+  wait_for 60 loaded >/dev/null && loaded >loaded.json
+}
+field() {  # key of loaded.json, as JSON
+  python3 -c 'import json, sys; print(json.dumps(json.load(open("loaded.json"))[sys.argv[1]]))' "$1"
+}
+
+corner() {  # prints X,Y,W,H of the view's corner mark on a screenshot of weston's output
+  local shot
+  shot=$(mktemp -d shots/XXXXXX)
+  (cd "$shot" && weston-screenshooter >/dev/null 2>&1) || return 1
+  convert "$shot"/*.png "$shot.ppm" || return 1
+  python3 "$here/screen.py" corner "$shot.ppm"
+}
+mark=
+corner_shown() {  # waits for the mark to be on a screenshot, in mark
+  mark=$(corner) && [ "$mark" != none ]
+}
+at_place() { corner_shown && [ "$(cut -d, -f1,2 <<<"$mark")" = "$1,$2" ]; }
+mark_at() {  # x, y: waits for the mark to be there
+  wait_for 10 at_place "$1" "$2" || { echo "   the corner mark is at $mark, not $1,$2"; return 1; }
+}
+weston_window() {  # X,Y,W,H of weston's window on the X screen
+  xwininfo -name 'Weston Compositor - screen0' | awk '/Absolute upper-left X/{x=$NF}
+    /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x","y","w","h}'
+}
+park_pointer() {  # over weston's panel at the top right, where no window goes and the cursor hides nothing
+  local x y w
+  IFS=, read -r x y w _ < <(weston_window)
+  xdotool mousemove --sync $((x + w - 2)) $((y + 2))
+}
+said_hello() { grep -qx 'hello from the input page' "$1"; }
+gone() { ! kill -0 "$quill" 2>/dev/null; }
+no_toolkit_errors() {  # what the program itself logged as an error or a failed check
+  ! grep -E '(quill|Gtk|Gdk|GLib)-(CRITICAL|WARNING)' "$1"
+}
+
+echo "== weston at scale 1, with an X11 seat"
+start_weston scale1 --backend=x11-backend.so --width=1024 --height=768
+park_pointer
+start_quill scale1
+check "the page loads" wait_loaded
+check "the page's viewport is 400 × 700" test "$(field viewport)" = "[400, 700]"
+check "the page's \"Print\" message on stdout" wait_for 10 said_hello scale1.out
+check "the page on weston's screenshot, crisp" wait_for 10 corner_shown
+echo "   the view's corner on weston's output: $mark"
+check "the corner mark is 8 × 8" test "$(cut -d, -f3,4 <<<"$mark")" = "8,8"
+IFS=, read -r vx vy _ <<<"$mark"
+IFS=, read -r wx wy _ < <(weston_window)
+rows=(
+  'shifted characters' 'an e-mail address' 'a password with symbols' 'dead keys' 'AltGr characters'
+  'a compose sequence' 'Ctrl+Shift+U hex entry' 'a held key repeats' 'Ctrl+A then Delete'
+  'Tab and Shift+Tab' 'Return submits a form' 'Ctrl+C, a click in another field, Ctrl+V'
+  'the wheel scrolls the page' 'a double click selects a word' 'a drag selects'
+  'Ctrl+V pastes from another program' 'Ctrl+C copies to another program'
+)
+echo "== input rows"
+if python3 "$here/input_table.py" events "$quill" --wayland "$((wx + vx)),$((wy + vy)),1" "${rows[@]}"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+# The drag strip sits left of the three window buttons: 4 px margin, three 22 px buttons 2 px apart.
+# The compositor moves the window once it has the program's request, a round trip after the press;
+# the pointer goes on moving 10 px at a time until the window follows, then to the end of the drag.
+moved() { corner_shown && [ "$(cut -d, -f1 <<<"$mark")" -gt "$vx" ]; }
+drag_strip() {
+  local x=$((wx + vx + 290)) y=$((wy + vy + 15)) step
+  xdotool mousemove --sync $x $y mousedown 1
+  for step in $(seq 1 10); do
+    xdotool mousemove --sync $((x + step * 10)) $((y + step * 5))
+    moved && break
+  done
+  xdotool mousemove --sync $((x + 150)) $((y + 75)) mouseup 1
+  # The window moved with the pointer since the compositor took it: at least its last 50 px.
+  wait_for 10 moved && IFS=, read -r mx my _ <<<"$mark" &&
+    [ $((mx - vx)) -ge 100 ] && [ $((mx - vx)) -le 150 ] && [ $((my - vy)) -ge 50 ] &&
+    [ $((my - vy)) -le 75 ] || { echo "   the corner mark went from $vx,$vy to $mark"; return 1; }
+  vx=$mx vy=$my
+}
+check "the drag strip moves the window" drag_strip
+check "the close button ends the program" \
+  xdotool mousemove --sync $((wx + vx + 385)) $((wy + vy + 15)) click 1
+check "  ... and it ends" wait_for 10 gone
+check "no toolkit warnings" no_toolkit_errors scale1.err
+kill "$weston"
+
+echo "== weston at scale 2"
+start_weston scale2 --backend=x11-backend.so --width=900 --height=850 --scale=2
+park_pointer
+start_quill scale2
+check "the page loads" wait_loaded
+check "the page's viewport is 400 × 700" test "$(field viewport)" = "[400, 700]"
+check "the page draws 2 device pixels to the pixel" test "$(field scale)" = 2
+check "the page on weston's screenshot" wait_for 10 corner_shown
+# Drawn at the output's scale, the 8 px mark is 16 × 16 of its colour; scaled up, its edges blur.
+check "the corner mark is 16 × 16: crisp" test "$(cut -d, -f3,4 <<<"$mark")" = "16,16"
+echo "   the view's corner on weston's output: $mark"
+IFS=, read -r vx vy _ <<<"$mark"
+IFS=, read -r wx wy _ < <(weston_window)
+echo "== input rows at scale 2"
+if python3 "$here/input_table.py" events "$quill" --wayland "$((wx + vx)),$((wy + vy)),2" \
+    'shifted characters' 'the wheel scrolls the page' 'a double click selects a word'; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+check "the close button ends the program" \
+  xdotool mousemove --sync $((wx + vx + 2 * 385)) $((wy + vy + 2 * 15)) click 1
+check "  ... and it ends" wait_for 10 gone
+check "no toolkit warnings" no_toolkit_errors scale2.err
+kill "$weston"
+
+# A kiosk or a headless compositor has no seat: no keyboard, no pointer.
+echo "== weston without a seat"
+start_weston headless --backend=headless-backend.so --width=1024 --height=768
+start_quill headless
+check "the page loads" wait_loaded
+check "the page's \"Print\" message on stdout" wait_for 10 said_hello headless.out
+check "the page on weston's screenshot" wait_for 10 corner_shown
+kill "$quill"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] || { echo "--- the program's stderr"; tail -n 30 ./*.err; exit 1; }
