@@ -3,12 +3,13 @@ with xdotool, as a user would, and reads back from the fake service's events fil
 received. Usage: input_table.py EVENTS PID [--wayland X,Y,SCALE] [ROW...]
 
 EVENTS is the fake service's events file, PID the program whose window shows the page. With
---wayland, the program is a client of a compositor nested in the X display: the view's top-left
-corner is at X,Y on the X screen, a logical pixel is SCALE of X's, the clipboard is Wayland's
-(wl-clipboard) and the program's pop-ups, which X does not see, are not looked for. Prints one
+--wayland, the program is a client of weston (run with --debug) nested in the X display: weston's
+window is at X,Y on the X screen and a logical pixel is SCALE of X's; the program's windows and
+pop-ups are read from weston's scene graph, and the clipboard is Wayland's (wl-clipboard). Prints one
 "ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -79,7 +80,9 @@ class Table:
         self.wayland = wayland is not None
         self.scale = 1
         if self.wayland:
-            self.window, self.origin, self.scale = None, wayland[:2], wayland[2]
+            self.window = None
+            self.weston, self.scale = wayland[:2], wayland[2]
+            self.origin = self.wayland_windows()[0][:2]
         else:
             self.window = self.main_window()
             geometry = run('xdotool', 'getwindowgeometry', '--shell', self.window)
@@ -97,8 +100,30 @@ class Table:
             return int(f['WIDTH']) * int(f['HEIGHT'])
         return max(ids, key=area)
 
+    def wayland_windows(self):
+        """The program's surfaces on weston, its main window first, each as X,Y,W,H on the X screen."""
+        def on_x(box):
+            x0, y0, x1, y1 = box
+            return (self.weston[0] + x0 * self.scale, self.weston[1] + y0 * self.scale,
+                    (x1 - x0) * self.scale, (y1 - y0) * self.scale)
+        ours = [v for v in weston_views() if v['pid'] == str(self.pid) and 'cursor' not in v['role']]
+        main = [v for v in ours if v['what'].startswith("top-level window 'Quill'")]
+        if not main:
+            raise SystemExit(f'input_table: no window of {self.pid} on weston: {ours}')
+        return [on_x(main[0]['box'])] + [on_x(v['box']) for v in ours if v is not main[0]]
+
+    def window_box(self):
+        """The main window's X,Y,W,H on the X screen."""
+        if self.wayland:
+            return self.wayland_windows()[0]
+        g = dict(line.split('=', 1) for line in
+                 run('xdotool', 'getwindowgeometry', '--shell', self.window).split())
+        return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+
     def popups(self):
         """The program's windows over its main one; GTK keeps its grab windows off the screen."""
+        if self.wayland:
+            return self.wayland_windows()[1:]
         try:
             ids = run('xdotool', 'search', '--onlyvisible', '--pid', self.pid).split()
         except subprocess.CalledProcessError:
@@ -193,6 +218,11 @@ class Table:
 
     def popup(self):
         """The place and size of the program's window over its main one."""
+        if self.wayland:
+            shown = self.popups()
+            if shown:
+                return shown[0]
+            raise Row('no pop-up over the page')
         for w in self.popups():
             g = dict(line.split('=', 1) for line in
                      run('xdotool', 'getwindowgeometry', '--shell', w).split())
@@ -228,6 +258,20 @@ def xclip_get(selection):
         return run('xclip', '-o', '-selection', selection, timeout=5)
     except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
         return None
+
+
+def weston_views():
+    """The views of weston's scene graph, each with its role, client's PID, description and box."""
+    views = []
+    for line in run('weston-debug', 'scene-graph', timeout=10).splitlines():
+        view = re.match(r'\s*View \d+ \(role ([^,]*), PID (\d+), surface ID \d+, (.*), 0x[0-9a-f]+\):', line)
+        if view:
+            views.append({'role': view[1], 'pid': view[2], 'what': view[3]})
+            continue
+        box = re.match(r'\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)', line)
+        if box and views and 'box' not in views[-1]:
+            views[-1]['box'] = tuple(int(v) for v in box.groups())
+    return views
 
 
 def wl_copy(text):
@@ -471,7 +515,10 @@ def menu_key(key):
 
 
 def context_menu_paste(t):
-    xclip_set('clipboard', 'via the menu')
+    if t.wayland:
+        wl_copy('via the menu')
+    else:
+        xclip_set('clipboard', 'via the menu')
     t.click('a', button=3)
     t.expect_popup(True)
     # By its mnemonic: Cut and Copy have nothing to act on here.
@@ -590,15 +637,14 @@ def signin_popup(t):
     t.expect_event('popup', closed=True)
     t.expect_popup(False)
 
+
 def download_strip(t):
     saved = os.path.join(os.environ['QUILL_E2E_DOWNLOADS'], 'report.txt')
     t.click('download')
     t.expect_popup(True)
     x, y, width, height = t.popup()
-    window = dict(line.split('=', 1) for line in
-                  run('xdotool', 'getwindowgeometry', '--shell', t.window).split())
-    bottom = t.origin[1] + int(window['HEIGHT'])
-    if (x, width, y + height) != (t.origin[0], int(window['WIDTH']), bottom):
+    left, top, window_width, window_height = t.window_box()
+    if (x, width, y + height) != (left, window_width, top + window_height):
         raise Row(f'the strip is at {x},{y} {width}x{height}, not over the bottom of the window')
     def arrived():
         return os.path.exists(saved) and open(saved).read() == 'quill report\n'

@@ -57,7 +57,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display_and_bus $((800 + RANDOM % 100)) 2048x1800
 start_fake_service "$port" "$here/input_page.html"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir shots
+# Downloads go to this run's own folder, not the machine's.
+mkdir -p "$work/config" shots
+echo "XDG_DOWNLOAD_DIR=\"$work/downloads\"" >"$work/config/user-dirs.dirs"
+export QUILL_E2E_DOWNLOADS="$work/downloads"
 
 socket=
 weston=
@@ -143,15 +146,27 @@ echo "   the view's corner on weston's output: $mark"
 check "the corner mark is 8 × 8" test "$(cut -d, -f3,4 <<<"$mark")" = "8,8"
 IFS=, read -r vx vy _ <<<"$mark"
 IFS=, read -r wx wy _ < <(weston_window)
+# The table's rows, less three that differ on this weston for reasons not the program's: it has
+# no primary selection; xdotool types a character missing from the keymap by changing the keymap
+# for a moment, which weston does not follow (the layout rows type non-ASCII instead); GTK's file
+# chooser loses a key typed as its location field opens.
 rows=(
-  'shifted characters' 'an e-mail address' 'a password with symbols' 'dead keys' 'AltGr characters'
+  'shifted characters' 'an e-mail address' 'a password with symbols' 'AltGr characters' 'dead keys'
   'a compose sequence' 'Ctrl+Shift+U hex entry' 'a held key repeats' 'Ctrl+A then Delete'
-  'Tab and Shift+Tab' 'Return submits a form' 'Ctrl+C, a click in another field, Ctrl+V'
-  'the wheel scrolls the page' 'a double click selects a word' 'a drag selects'
-  'Ctrl+V pastes from another program' 'Ctrl+C copies to another program'
+  'Ctrl+C, a click in another field, Ctrl+V' 'Ctrl+X then Ctrl+V' 'undo and redo'
+  'Shift+Home selects' 'Tab and Shift+Tab' 'Return submits a form'
+  'PageDown, Space and arrows scroll the page' 'the wheel scrolls the page'
+  'select: Down then Return' 'select: a click on an item' 'select: Escape closes it'
+  'right click on an element with its own menu'
+  'right click on a button opens the menu, presses nothing' 'the Menu key opens the menu at the field'
+  'the context menu pastes' 'Ctrl+V pastes from another program' 'Ctrl+C copies to another program'
+  'a double click selects a word' 'a drag selects' 'alert: Return closes it' 'confirm: Escape refuses'
+  'HTTP login: user, Tab, password, Return'
+  'a sign-in pop-up: opened, says hello, answered, closed by its page'
+  'a download shows in the strip, dismissed with a click'
 )
 echo "== input rows"
-if python3 "$here/input_table.py" events "$quill" --wayland "$((wx + vx)),$((wy + vy)),1" "${rows[@]}"; then
+if python3 "$here/input_table.py" events "$quill" --wayland "$wx,$wy,1" "${rows[@]}"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
@@ -195,7 +210,7 @@ echo "   the view's corner on weston's output: $mark"
 IFS=, read -r vx vy _ <<<"$mark"
 IFS=, read -r wx wy _ < <(weston_window)
 echo "== input rows at scale 2"
-if python3 "$here/input_table.py" events "$quill" --wayland "$((wx + vx)),$((wy + vy)),2" \
+if python3 "$here/input_table.py" events "$quill" --wayland "$wx,$wy,2" \
     'shifted characters' 'the wheel scrolls the page' 'a double click selects a word'; then
   passed=$((passed + 1))
 else
