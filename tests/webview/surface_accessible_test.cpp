@@ -108,12 +108,12 @@ TEST_F(SurfaceAccessibleTest, ThePageMovesToTheNextSurfaceAndLeavesTheOneThatGoe
   Gtk::Window window;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    auto* surface = Gtk::make_managed<WebView>(controller, textures);
+    auto surface = std::make_unique<WebView>(controller, textures);
     window.add(*surface);
     AtkObject* hosting = accessibleOf(*surface);
     EXPECT_EQ(atk_object_get_parent(accessibleOf(page)), hosting);
     g_object_ref(hosting);
-    window.remove();  // destroys the managed surface
+    surface.reset();  // as the screen does with the content it no longer shows
     EXPECT_EQ(atk_object_get_n_accessible_children(hosting), 0);
     EXPECT_NE(atk_object_get_parent(accessibleOf(page)), hosting);
     g_object_unref(hosting);
