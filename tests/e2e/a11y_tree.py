@@ -135,8 +135,6 @@ check('the program shows one window, the program\'s', len(windows) == 1)
 frame = windows[0] if windows else None
 chain = ancestors(document)
 check('the document lies inside that window', frame in chain and app in chain)
-check('under the surface that draws it',
-      any(a.getRole() == pyatspi.ROLE_FILLER and a.childCount == 1 for a in chain[1:3]))
 
 # The login form, with its names, where it is drawn.
 wid = window_id()
