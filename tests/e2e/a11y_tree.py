@@ -137,7 +137,10 @@ chain = ancestors(document)
 check('the document lies inside that window', frame in chain and app in chain)
 
 # The login form, with its names, where it is drawn.
-wid = window_id()
+wid = wait_for(10, window_id)
+check('the program\'s window is on the X server', wid is not None)
+if wid is None:
+    sys.exit(1)
 wx, wy = window_origin(wid)
 form = [
     ('user entry', pyatspi.ROLE_ENTRY, 'Identifiant', (40, 150, 300, 40)),
