@@ -3,8 +3,10 @@
 the page is being set up, then the page's tree inside the program's window, where it is drawn,
 with its focus and its text following real X input.
 
-Usage: a11y_tree.py PROGRAM_PID. Debian's interpreter: pyatspi is its package. Prints one
+Usage: a11y_tree.py PROGRAM_PID ORCA_LOG (the debug log of a running Orca, whose speech it
+holds). Debian's interpreter: pyatspi is its package. Prints one
 line per check and exits 1 if any failed."""
+import re
 import subprocess
 import sys
 import time
@@ -13,6 +15,7 @@ import pyatspi
 from gi.repository import GLib
 
 program_pid = int(sys.argv[1])
+orca_log = sys.argv[2]
 failures = 0
 
 
@@ -94,6 +97,17 @@ def ancestors(accessible):
         chain.append(accessible)
         accessible = accessible.parent
     return chain
+
+
+def spoken():
+    """Everything Orca has said so far, one utterance an item."""
+    with open(orca_log, errors='replace') as log:
+        return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{", log.read())
+
+
+def says(before, words):
+    """Whether Orca has said `words` (within one utterance) since it had said `before` things."""
+    return any(words in said for said in spoken()[before:])
 
 
 def frames(app):
@@ -192,9 +206,19 @@ if user is not None and password is not None:
               e.type.startswith('object:text-changed:insert') and e.source == user
               for e in events)))
     check('with the caret after it', text.caretOffset == 5)
+    before_tab = len(spoken())
     subprocess.run(['xdotool', 'key', 'Tab'], check=True)
     check('Tab moves the focus to the password field',
           wait_for(10, lambda: has(password, pyatspi.STATE_FOCUSED) and focus_event_on(password)))
     check('and the user entry no longer has it', not has(user, pyatspi.STATE_FOCUSED))
+
+    # What the screen reader says as the user goes through the form with the keyboard.
+    check('Orca says "Mot de passe password text"',
+          wait_for(10, lambda: says(before_tab, 'Mot de passe password text')))
+    before = len(spoken())
+    subprocess.run(['xdotool', 'key', 'Tab'], check=True)
+    check('Tab again: Orca says "Se connecter push button"',
+          wait_for(10, lambda: says(before, 'Se connecter push button')))
+    print('   Orca said: ' + ' | '.join(spoken()), flush=True)
 
 sys.exit(1 if failures else 0)
