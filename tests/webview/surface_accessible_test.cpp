@@ -31,6 +31,8 @@ struct SurfaceAccessibleTest : ::testing::Test {
     offscreen.show_all();
     source->setAccessible(accessibleOf(page));
   }
+  // What a surface sent on its way (its size) is delivered while the channel is still there.
+  void TearDown() override { time.runUntilIdle(); }
 
   // A controller whose "init" named the texture `id`, once the loop has run.
   std::shared_ptr<WebViewController> controllerFor(std::int64_t id) {
