@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """What a screen reader finds in the real program, through AT-SPI: the window's own parts while
 the page is being set up, then the page's tree inside the program's window, where it is drawn,
-with its focus and its text following real X input.
+with its focus and its text following real X input; and what Orca says as the user tabs on.
 
-Usage: a11y_tree.py PROGRAM_PID ORCA_LOG (the debug log of a running Orca, whose speech it
-holds). Debian's interpreter: pyatspi is its package. Prints one
-line per check and exits 1 if any failed."""
+Usage: a11y_tree.py PROGRAM_PID ORCA_LOG (the debug log of a running Orca, which holds its
+speech). Debian's interpreter: pyatspi is its package. Prints one line per check and exits 1 if
+any failed."""
 import re
 import subprocess
 import sys
