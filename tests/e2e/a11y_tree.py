@@ -219,6 +219,7 @@ if user is not None and password is not None:
     subprocess.run(['xdotool', 'key', 'Tab'], check=True)
     check('Tab again: Orca says "Se connecter push button"',
           wait_for(10, lambda: says(before, 'Se connecter push button')))
+    check('Orca never reads the page as "grayed"', not says(0, 'grayed'))
     print('   Orca said: ' + ' | '.join(spoken()), flush=True)
 
 sys.exit(1 if failures else 0)
