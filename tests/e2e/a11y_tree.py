@@ -147,6 +147,7 @@ if document is None:
 windows = frames(app)
 check('the program shows one window, the program\'s', len(windows) == 1)
 frame = windows[0] if windows else None
+check('named "Quill"', frame is not None and frame.name == 'Quill')
 chain = ancestors(document)
 check('the document lies inside that window', frame in chain and app in chain)
 
