@@ -1,11 +1,11 @@
 #include "app/my_app.h"
 
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include <chrono>
 #include <iostream>
 
+#include "app/busy_spinner.h"
 #include "app/text_form.h"
 #include "platform/text/console_line.h"
 #include "webview/src/webview.h"
@@ -88,7 +88,7 @@ void MyAppState::build() {
   if (content_) column_.remove(*content_);
   switch (wanted) {
     case Content::Spinner: {
-      auto spinner = std::make_unique<Gtk::Spinner>();
+      auto spinner = std::make_unique<BusySpinner>();
       spinner->start();
       spinner->set_halign(Gtk::ALIGN_CENTER);
       spinner->set_valign(Gtk::ALIGN_CENTER);

@@ -17,6 +17,11 @@ void TextureSource::setFrame(Frame frame) {
 
 void TextureSource::markFrameAvailable() { listeners_.notify(); }
 
+void TextureSource::setAccessible(AtkObject* accessible) {
+  accessible_ =
+      accessible ? AccessiblePtr(ATK_OBJECT(g_object_ref(accessible)), g_object_unref) : nullptr;
+}
+
 TextureRegistry& TextureRegistry::instance() {
   static TextureRegistry registry;
   return registry;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atk/atk.h>
 #include <cairo.h>
 
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace quill::texture {
 using SurfacePtr = std::shared_ptr<cairo_surface_t>;
 SurfacePtr adoptSurface(cairo_surface_t* surface);      // takes the caller's reference
 SurfacePtr referenceSurface(cairo_surface_t* surface);  // adds a reference
+
+// Owns a reference to an accessible object.
+using AccessiblePtr = std::shared_ptr<AtkObject>;
 
 // One frame: a surface of device pixels and the device-pixel ratio it was rendered at.
 struct Frame {
@@ -40,8 +44,14 @@ class TextureSource {
   }
   void removeListener(async::ListenerList::Token token) { listeners_.remove(token); }
 
+  // The accessible of what the frames show (the page's tree), for the surface that draws them to
+  // hold in the window's tree; null when the producer has none.
+  const AccessiblePtr& accessible() const { return accessible_; }
+  void setAccessible(AtkObject* accessible);  // adds a reference; null for none
+
  private:
   Frame frame_;
+  AccessiblePtr accessible_;
   async::ListenerList listeners_;
 };
 

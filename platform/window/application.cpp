@@ -76,6 +76,9 @@ void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo&
   // GTK has just set the class from the program's file name; the desktop entry knows it by id.
   gdk_set_program_class(info.id);
   setDefaultWindowIcon(info.id);
+  // The window has no title bar and no title; screen readers still name it, by the program's name.
+  atk_object_set_name(
+      gtk_widget_get_accessible(GTK_WIDGET(WindowControl::instance().window().gobj())), info.name);
   app->signal_activate().connect([] { WindowControl::instance().bringToFront(); });
   // Released when the window is closed: the window is set up only once the loop runs.
   app->hold();

@@ -31,11 +31,18 @@ void addCss(Gtk::Widget& widget, const char* cssClass) {
   style->add_class(cssClass);
 }
 
-void setUpButton(Gtk::Button& button, const char* iconName, const char* tooltip) {
+// An icon button says what it does in its tooltip, and by the same word to assistive technologies,
+// which would otherwise find a button without a name.
+void nameButton(Gtk::Button& button, const char* iconName, const char* name) {
   button.set_image_from_icon_name(iconName, Gtk::ICON_SIZE_MENU);
+  button.set_tooltip_text(name);
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(button.gobj())), name);
+}
+
+void setUpButton(Gtk::Button& button, const char* iconName, const char* name) {
+  nameButton(button, iconName, name);
   button.set_relief(Gtk::RELIEF_NONE);
   button.set_can_focus(false);
-  button.set_tooltip_text(tooltip);
   button.set_size_request(kButtonSize, kButtonSize);
   addCss(button, "quill-window-button");
 }
@@ -86,9 +93,10 @@ bool WindowButtonsBar::onStripPressed(GdkEventButton* event) {
 
 bool WindowButtonsBar::onStateChanged(GdkEventWindowState* event) {
   const bool maximised = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
-  maximise_.set_image_from_icon_name(
-      maximised ? "window-restore-symbolic" : "window-maximize-symbolic", Gtk::ICON_SIZE_MENU);
-  maximise_.set_tooltip_text(maximised ? "Restore" : "Maximise");
+  if (maximised)
+    nameButton(maximise_, "window-restore-symbolic", "Restore");
+  else
+    nameButton(maximise_, "window-maximize-symbolic", "Maximise");
   return false;
 }
 

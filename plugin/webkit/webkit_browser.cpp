@@ -19,6 +19,7 @@
 #include "plugin/webkit/links_out.h"
 #include "plugin/webkit/offscreen_frames.h"
 #include "plugin/webkit/on_screen_place.h"
+#include "plugin/webkit/page_accessible.h"
 #include "plugin/webkit/pointer_input.h"
 #include "plugin/webkit/profile.h"
 #include "plugin/webkit/script_channels.h"
@@ -77,6 +78,7 @@ class WebKitBrowser final : public Browser {
         source_(std::make_shared<texture::TextureSource>()),
         textureId_(textures_.registerTexture(source_)),
         frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),
+        accessible_(window_.get(), viewWidget(), *source_),
         pointer_(viewWidget()),
         keys_(registrar.window.gobj(), window_.get(), viewWidget()),
         tooltip_(viewWidget(), [this](const std::string& t) { events_.tooltipChanged(t); }),
@@ -302,6 +304,7 @@ class WebKitBrowser final : public Browser {
   std::shared_ptr<texture::TextureSource> source_;
   std::int64_t textureId_;
   OffscreenFrames frames_;
+  PageAccessible accessible_;
   PointerInput pointer_;
   KeyboardInput keys_;
   TooltipWatch tooltip_;

@@ -11,7 +11,11 @@
 //  [x] Key events of the program's window while the view has the focus; the view's own input
 //      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
 //  [x] The off-screen window embedded in the program's, so an input method's candidate window
-//      sits at the caret where the page is drawn
+//      sits at the caret where the page is drawn, and the page's accessible objects say they are
+//      where the page is drawn
+//  [x] The page's accessible tree (put on the accessibility bus by the web process) under the
+//      surface that draws the frames, inside the program's window; the off-screen window is not
+//      among the application's windows
 //  [x] Address, title, tooltip, cursor and console events; a title changed under a still pointer is
 //      the new tooltip
 //  [x] Script channels with promise replies in every frame; posts still waiting are dropped with

@@ -29,19 +29,38 @@ const char* const kAcknowledgement = "{'code':'200','message':'print succeed!'}"
 struct Shown {
   std::string what;
   webview::WebView* surface = nullptr;
+  Gtk::Widget* widget = nullptr;  // the last one found
 };
 
 void find(Gtk::Widget& widget, Shown& shown) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_visible())
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_visible()) {
     shown.what = label->get_text() == "not init" ? "not init" : "label " + label->get_text();
-  if (auto* spinner = dynamic_cast<Gtk::Spinner*>(&widget); spinner && spinner->get_visible())
+    shown.widget = label;
+  }
+  if (auto* spinner = dynamic_cast<Gtk::Spinner*>(&widget); spinner && spinner->get_visible()) {
     shown.what = shown.what.empty() ? "spinner" : shown.what + " and spinner";
+    shown.widget = spinner;
+  }
   if (auto* surface = dynamic_cast<webview::WebView*>(&widget); surface) {
     shown.what = shown.what.empty() ? "surface" : shown.what + " and surface";
     shown.surface = surface;
+    shown.widget = surface;
   }
   if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
     for (auto* child : container->get_children()) find(*child, shown);
+}
+
+// What assistive technologies are told of a widget: its role, its name if any, and "busy".
+std::string accessibly(Gtk::Widget* widget) {
+  if (!widget) return "nothing";
+  AtkObject* object = gtk_widget_get_accessible(widget->gobj());
+  std::string text = atk_role_get_name(atk_object_get_role(object));
+  if (const char* name = atk_object_get_name(object); name && *name)
+    text += " \"" + std::string(name) + "\"";
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  if (atk_state_set_contains_state(states, ATK_STATE_BUSY)) text += " busy";
+  g_object_unref(states);
+  return text;
 }
 
 class ScreenTest : public ::testing::Test {
@@ -138,6 +157,20 @@ TEST_F(ScreenTest, GoesFromNotInitToTheSpinnerToTheSurfaceTenSecondsAfterTheSpin
   time_.runUntilIdle();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "abc:test\n");
   EXPECT_TRUE(unhandled_.empty());
+}
+
+TEST_F(ScreenTest, EachPhaseSaysWhatItIsToAssistiveTechnologies) {
+  auto load = hold("loadUrl");
+  start();
+  EXPECT_EQ(accessibly(shown().widget), "label \"not init\"");
+  time_.runUntilIdle();
+  EXPECT_EQ(accessibly(shown().widget), "animation \"Loading\" busy");
+  time_.advance(10s);
+  load.complete({});
+  time_.runUntilIdle();
+  EXPECT_EQ(shown().what, "surface");
+  // It holds the page's accessible once the plug-in has one for its frames (no frames here).
+  EXPECT_EQ(accessibly(shown().widget), "filler");
 }
 
 TEST_F(ScreenTest, EachStartUpMessageWaitsForTheAnswerToThePreviousOne) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "webview/src/rounding.h"
+#include "webview/src/surface_accessible.h"
 
 namespace quill::webview {
 namespace {
@@ -65,9 +66,13 @@ class AfterPaintOnce {
 };
 
 WebView::WebView(std::shared_ptr<WebViewController> controller, texture::TextureRegistry& textures)
-    : controller(std::move(controller)),
+    // A type of its own, whose accessible holds the page's.
+    : Glib::ObjectBase("QuillWebView"),
+      controller(std::move(controller)),
       textures(textures),
       state_(std::make_shared<WebViewState>(*this)) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(Gtk::Widget::gobj()),
+                                       surfaceAccessibleType());
   set_name(protocol::kChannel);
   set_can_focus(true);
   set_hexpand(true);
@@ -314,6 +319,8 @@ void WebViewState::watchTexture(std::int64_t id) {
   textureId_ = id;
   texture_ = widget_->textures.find(id);
   if (texture_) textureListener_ = texture_->addListener([this] { widget_->queue_draw(); });
+  hostPageAccessible(GTK_WIDGET(widget_->gobj()),
+                     texture_ ? texture_->accessible().get() : nullptr);
 }
 
 void WebViewState::draw(const Cairo::RefPtr<Cairo::Context>& cr) {

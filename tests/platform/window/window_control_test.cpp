@@ -4,6 +4,7 @@
 #include <gdkmm/seat.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 
@@ -172,6 +173,45 @@ TEST_F(WindowControlTest, TheFloatingButtonsSitInTheTopRightCorner) {
   EXPECT_LE(y, 10);
   EXPECT_LT(a.get_width(), 200);
   EXPECT_LT(a.get_height(), 40);
+}
+
+// What assistive technologies are told of the floating buttons: role and name of each, in order.
+std::vector<std::string> buttonsSaid(Gtk::Window& window) {
+  std::vector<std::string> said;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
+      AtkObject* object = gtk_widget_get_accessible(GTK_WIDGET(button->gobj()));
+      said.push_back(std::string(atk_role_get_name(atk_object_get_role(object))) + " " +
+                     atk_object_get_name(object) + " (tooltip " + button->get_tooltip_text() + ")");
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+      for (auto* child : container->get_children()) visit(*child);
+  };
+  visit(window);
+  return said;
+}
+
+TEST_F(WindowControlTest, TheButtonsTellAssistiveTechnologiesWhatTheyDo) {
+  WindowControl control;
+  Gtk::Label content("content");
+  content.show();
+  control.setContent(content);
+  auto init = control.ensureInitialized();
+  ASSERT_TRUE(pumpUntil([&] { return init.isComplete(); }));
+  auto& w = control.window();
+  EXPECT_EQ(buttonsSaid(w), (std::vector<std::string>{"push button Minimise (tooltip Minimise)",
+                                                      "push button Maximise (tooltip Maximise)",
+                                                      "push button Close (tooltip Close)"}));
+  // A window not yet on screen takes a state at once, without a window manager.
+  gtk_widget_realize(GTK_WIDGET(w.gobj()));
+  w.maximize();
+  ASSERT_TRUE(pumpUntil([&] {
+    return buttonsSaid(w)[1] == "push button Restore (tooltip Restore)";
+  })) << buttonsSaid(w)[1];
+  w.unmaximize();
+  ASSERT_TRUE(pumpUntil([&] {
+    return buttonsSaid(w)[1] == "push button Maximise (tooltip Maximise)";
+  })) << buttonsSaid(w)[1];
 }
 
 // A window that comes up in a state is brought out of it, and its state change is reported, before
