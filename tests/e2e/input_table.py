@@ -731,19 +731,27 @@ def main():
     only = set(names)
     table = Table(events, pid, wayland)
     passed = failed = 0
+    # On a nested weston under load, a menu now and then does not open for its click (about one
+    # in twenty-five opened under two busy loops): there a failed row gets one more try, and says so.
+    tries = 2 if wayland else 1
     for name, row in ROWS:
         if only and name not in only:
             continue
-        try:
-            table.reset()
-            row(table)
-            print(f'ok: {name}', flush=True)
-            passed += 1
-        except (Row, subprocess.CalledProcessError) as e:
-            print(f'FAIL: {name}: {e}', flush=True)
-            failed += 1
-            # Whatever the row left open goes before the next.
-            xdo('key', 'Escape')
+        for attempt in range(1, tries + 1):
+            try:
+                table.reset()
+                row(table)
+                print(f'ok: {name}', flush=True)
+                passed += 1
+                break
+            except (Row, subprocess.CalledProcessError) as e:
+                # Whatever the row left open goes before the next.
+                xdo('key', 'Escape')
+                if attempt < tries:
+                    print(f'retry: {name}: {e}', flush=True)
+                    continue
+                print(f'FAIL: {name}: {e}', flush=True)
+                failed += 1
     for owner in _owners:
         owner.kill()
     print(f'{passed} passed, {failed} failed')

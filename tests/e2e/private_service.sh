@@ -1,7 +1,7 @@
 # Sourced, inside a private mount namespace and in the working directory: makes a CA that exists
 # only for this run, gives the fake service a certificate for HOST from it, trusts it and resolves
-# HOST to 127.0.0.1 for this namespace alone; starts the run's X server and session bus. Needs `here`
-# (this folder) and `pids` (an array).
+# HOST to 127.0.0.1 for this namespace alone; starts the run's X server and session bus, and ends
+# what the run started. Needs `here` (this folder) and `pids` (an array).
 
 # In a network namespace of its own: only the loopback device. It gets an address besides 127.0.0.1
 # too: the engine asks for the host's IPv4 addresses only where the machine has one (AI_ADDRCONFIG),
@@ -49,4 +49,10 @@ start_display_and_bus() {  # first display number to try [, screen size]; export
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not answer on :$n within 10 s" >&2; return 1; }
   eval "$(dbus-launch --sh-syntax)"
   pids+=("$DBUS_SESSION_BUS_PID")
+}
+
+stop_started() {  # ends every process in pids, the latest first, and waits for them
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
 }
