@@ -46,7 +46,7 @@ geometry=440,162,400,700
 wx=440
 wy=162
 mkdir shots
-python3 "$here/screen.py" watch "$geometry" shots 60 >shots/watch.out &
+python3 "$here/screen.py" watch "$geometry" shots 90 >shots/watch.out &
 watcher=$!
 pids+=($watcher)
 "$program" >program.out 2>program.err &
@@ -59,7 +59,8 @@ import_phase() {  # name: takes a screenshot and prints its phase
 }
 is_phase() { [ "$(import_phase "$1")" = "$1" ]; }
 
-wait_for 20 phase_seen spinner || true
+# Under the sanitizers, on a busy machine, the window may take half a minute to come.
+wait_for 60 phase_seen spinner || true
 check "the spinner, on a screenshot" is_phase spinner
 wait_for 30 phase_seen page || true
 wait "$watcher" || true
