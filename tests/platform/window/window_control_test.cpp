@@ -191,13 +191,18 @@ std::vector<std::string> buttonsSaid(Gtk::Window& window) {
   return said;
 }
 
-TEST_F(WindowControlTest, TheButtonsTellAssistiveTechnologiesWhatTheyDo) {
-  WindowControl control;
-  Gtk::Label content("content");
+// A facility of its own, beside the fixture's: its content shown, and initialised.
+bool initialiseWith(WindowControl& control, Gtk::Label& content) {
   content.show();
   control.setContent(content);
   auto init = control.ensureInitialized();
-  ASSERT_TRUE(pumpUntil([&] { return init.isComplete(); }));
+  return pumpUntil([&] { return init.isComplete(); }) && !init.hasError();
+}
+
+TEST_F(WindowControlTest, TheButtonsTellAssistiveTechnologiesWhatTheyDo) {
+  WindowControl control;
+  Gtk::Label content("content");
+  ASSERT_TRUE(initialiseWith(control, content));
   auto& w = control.window();
   EXPECT_EQ(buttonsSaid(w), (std::vector<std::string>{"push button Minimise (tooltip Minimise)",
                                                       "push button Maximise (tooltip Maximise)",
@@ -234,10 +239,7 @@ TEST_F(WindowControlTest, StartsFromAMaximisedMinimisedOrFullScreenWindow) {
     SCOPED_TRACE(c.name);
     WindowControl control;
     Gtk::Label content("content");
-    content.show();
-    control.setContent(content);
-    auto init = control.ensureInitialized();
-    ASSERT_TRUE(pumpUntil([&] { return init.isComplete(); }));
+    ASSERT_TRUE(initialiseWith(control, content));
     auto& w = control.window();
     if (c.realisedFirst) gtk_widget_realize(GTK_WIDGET(w.gobj()));
     (w.*c.enter)();
