@@ -3,21 +3,27 @@
 #include <nlohmann/json.hpp>
 
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/stack_frame.h"
 
 namespace quill::plugin::webkit {
 namespace {
 
 constexpr const char* kHandler = "quillConsole";
 
-// The third line of a stack taken inside `where` is the caller of console.*: "name@url:line:col".
+// Each message is passed on as [text, level, the caller's stack] or, for an uncaught error,
+// [text, level, source, line]; the program reads the place from the stack's first frame, captured
+// above the console function itself: the cheapest way to where the page logged.
 constexpr const char* kHook = R"js((() => {
   const handler = window.webkit && window.webkit.messageHandlers &&
       window.webkit.messageHandlers.quillConsole;
   if (!handler) return;
-  const where = () => {
-    const caller = (new Error().stack || '').split('\n')[2] || '';
-    const m = /^(?:[^@]*@)?(.+):(\d+):\d+$/.exec(caller);
-    return m ? {source: m[1], line: Number(m[2])} : {source: String(location.href), line: 0};
+  const callerOf = fn => {
+    const limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 1;
+    const frame = {};
+    Error.captureStackTrace(frame, fn);
+    Error.stackTraceLimit = limit;
+    return String(frame.stack || '');
   };
   const show = value => {
     if (typeof value === 'string') return value;
@@ -29,15 +35,17 @@ constexpr const char* kHook = R"js((() => {
       return String(value);
     }
   };
-  // Messages cross to the program in batches, in order: one crossing per message would keep a
-  // page that logs in a loop busy for seconds. A batch goes when the page's script yields, when it
-  // is full, and when the page goes away.
+  // Messages cross to the program in batches, in order, as one JSON text: one crossing per
+  // message, or a batch of objects for the engine to copy, would keep a page that logs in a loop
+  // busy for seconds. A batch goes when the page's script yields, when it is full, and when the
+  // page goes away.
   let batch = [];
   const flush = () => {
     if (batch.length === 0) return;
     const sent = batch;
     batch = [];
-    try { handler.postMessage(sent); } catch (e) {}
+    try { handler.postMessage(JSON.stringify({page: String(location.href), messages: sent})); }
+    catch (e) {}
   };
   const post = m => {
     if (batch.push(m) === 1) queueMicrotask(flush);
@@ -46,19 +54,18 @@ constexpr const char* kHook = R"js((() => {
   window.addEventListener('pagehide', flush);
   for (const level of ['log', 'info', 'warn', 'error', 'debug']) {
     const original = console[level];
-    console[level] = function(...args) {
-      post(Object.assign({message: args.map(show).join(' '), level}, where()));
+    const logged = function(...args) {
+      post([args.map(show).join(' '), level, callerOf(logged)]);
       return original.apply(this, args);
     };
+    console[level] = logged;
   }
-  window.addEventListener('error', e => post({
-    message: String(e.message), level: 'error', source: String(e.filename || ''),
-    line: Number(e.lineno) || 0
-  }));
-  window.addEventListener('unhandledrejection', e => post({
-    message: 'Unhandled promise rejection: ' + show(e.reason), level: 'error',
-    source: String(location.href), line: 0
-  }));
+  window.addEventListener('error', e => post([
+    String(e.message), 'error', String(e.filename || ''), Number(e.lineno) || 0
+  ]));
+  window.addEventListener('unhandledrejection', e => post([
+    'Unhandled promise rejection: ' + show(e.reason), 'error', String(location.href), 0
+  ]));
 })();)js";
 
 }  // namespace
@@ -82,21 +89,34 @@ ConsoleHook::~ConsoleHook() {
   webkit_user_script_unref(script_);
 }
 
-// A batch of messages, in the order they were logged.
+// A batch of messages, in the order they were logged. A message whose caller's frame has no place
+// in a script is placed on the page, at line 0.
 gboolean ConsoleHook::onMessage(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply*, gpointer data) {
   auto* self = static_cast<ConsoleHook*>(data);
-  glib::GCharPtr json(jsc_value_to_json(value, 0));
-  const auto batch = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
-  if (!batch.is_array()) return TRUE;
-  for (const auto& m : batch) {
-    if (!m.is_object()) continue;
-    auto text = [&](const char* key) {
-      return m.contains(key) && m[key].is_string() ? m[key].get<std::string>() : std::string();
+  if (!jsc_value_is_string(value)) return TRUE;
+  glib::GCharPtr text(jsc_value_to_string(value));
+  const auto batch = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
+  if (!batch.is_object() || !batch.contains("messages") || !batch["messages"].is_array())
+    return TRUE;
+  const std::string page =
+      batch.contains("page") && batch["page"].is_string() ? batch["page"].get<std::string>() : "";
+  for (const auto& m : batch["messages"]) {
+    if (!m.is_array() || m.size() < 3) continue;
+    auto text = [&](std::size_t i) {
+      return m[i].is_string() ? m[i].get<std::string>() : std::string();
     };
-    const std::int64_t line =
-        m.contains("line") && m["line"].is_number() ? m["line"].get<std::int64_t>() : 0;
-    self->logged_({text("message"), text("level"), text("source"), line});
+    ConsoleMessage message{text(0), text(1), page, 0};
+    if (m.size() == 3) {
+      if (const auto at = frameLocation(text(2))) {
+        message.source = at->source;
+        message.line = at->line;
+      }
+    } else {
+      message.source = text(2);
+      message.line = m[3].is_number_integer() ? m[3].get<std::int64_t>() : 0;
+    }
+    self->logged_(message);
   }
   return TRUE;
 }

@@ -281,6 +281,16 @@ TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
                    Map{{"message", "careful 42"}, {"level", "warn"}, {"source", url}, {"line", 5}}};
       },
       "from the page's script");
+  h.waitForEvent(
+      event::kConsoleMessage,
+      [&](const Value& v) {
+        return v == Value{Map{{"message", "{\"a\":1} [2] null"},
+                              {"level", "info"},
+                              {"source", url},
+                              {"line", 6}}};
+      },
+      "from a function of the page");
+
   h.call(method::kExecuteJavaScript, List{"setTimeout(() => { throw new Error('late'); })"});
   h.waitForEvent(event::kConsoleMessage, messageHolds("late"), "for the uncaught error");
 }
