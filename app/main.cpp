@@ -1,15 +1,19 @@
 // The program's entry and the set-up of its one window; the screen itself is MyApp.
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+
 #include <memory>
 
 #include "app/my_app.h"
 #include "app/program_window.h"
 #include "platform/async/future.h"
 #include "platform/channel/messenger.h"
+#include "platform/protocol/quill_pane.h"
+#include "platform/registrar/plugin_module.h"
 #include "platform/registrar/plugin_registrar.h"
 #include "platform/texture/texture_registry.h"
 #include "platform/window/application.h"
 #include "platform/window/window_control.h"
-#include "plugin/webview_plugin.h"
 
 namespace {
 
@@ -36,6 +40,28 @@ Future<void> init() {
   control.waitUntilReadyToShow(quill::app::programWindowOptions(), onReadyToShow);
 }
 
+// Loads the web-view plug-in in an idle after the window's first frame: the engine's libraries take
+// longer to load than the window takes to show, and its first frame needs none of them. Calls on
+// the plug-in's channel wait for it meanwhile.
+void loadPluginAfterFirstFrame() {
+  static quill::PluginModule plugin(
+      quill::pluginModulePath("libquill-webview.so"), quill::protocol::kChannel,
+      {quill::channel::Messenger::instance(), quill::texture::TextureRegistry::instance(),
+       WindowControl::instance().window()});
+  static sigc::connection drawn;
+  drawn = WindowControl::instance().window().signal_draw().connect(
+      [](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn.disconnect();
+        Glib::signal_idle().connect_once([] {
+          // The frame goes to the display before the loop is held up by the load.
+          Gdk::Display::get_default()->flush();
+          plugin.load();
+        });
+        return false;
+      },
+      true);
+}
+
 // Places the root in the window in a later turn of the loop, as the toolkit attaches a root.
 void runApp(const quill::app::MyApp& app) {
   quill::async::Loop::event([&app] {
@@ -53,12 +79,7 @@ void runApp(const quill::app::MyApp& app) {
 int main(int argc, char** argv) {
   return quill::window::runApplication(kApplication, argc, argv, [] {
     init();
-
-    quill::PluginRegistrar registrar{quill::channel::Messenger::instance(),
-                                     quill::texture::TextureRegistry::instance(),
-                                     WindowControl::instance().window()};
-    quill::plugin::registerWebViewPlugin(registrar);
-
+    loadPluginAfterFirstFrame();
     static const quill::app::MyApp app;
     runApp(app);
   });

@@ -7,6 +7,7 @@
 
 #include "app/busy_spinner.h"
 #include "app/text_form.h"
+#include "platform/log/startup_trace.h"
 #include "platform/text/console_line.h"
 #include "webview/src/webview.h"
 
@@ -68,8 +69,10 @@ async::Future<void> MyAppState::initPlatformState() {
       });
 
   setState([this] { _loading = true; });
+  log::markStartup("page scripts set up");
   co_await async::delay(kWaitBeforeLoading);
   if (attached.expired()) co_return;
+  log::markStartup("loading the start address");
   co_await _webController->loadUrl(kStartUrl);
   if (attached.expired()) co_return;
   setState([this] { _loading = false; });

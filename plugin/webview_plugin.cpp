@@ -5,6 +5,7 @@
 
 #include "platform/channel/errors.h"
 #include "platform/channel/method_channel.h"
+#include "platform/log/startup_trace.h"
 #include "platform/protocol/argument_reader.h"
 #include "platform/protocol/messages.h"
 #include "platform/protocol/quill_pane.h"
@@ -52,6 +53,7 @@ class WebViewPlugin {
 
   // A second "init" answers the view that is already there: there is one browser per program.
   async::Future<Value> init() {
+    log::markStartup("\"init\" received");
     if (!browser_) browser_ = createWebKitBrowser(registrar_, pageEvents());
     return async::Future<Value>::value(protocol::InitReply{browser_->textureId()}.toValue());
   }

@@ -2,8 +2,10 @@
 test page's first frame, and the total PSS of the subject and all its processes once the page is
 shown. Usage: measure.py NAME X,Y,W,H COMMAND...  Prints one line of figures."""
 import os
+import re
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
@@ -46,11 +48,21 @@ def shows_page(img):
     return any(screen.near(c, band, 20) for c in samples) and any(screen.near(c, body, 20) for c in samples)
 
 
+def read_trace(stream, into):
+    """Collects the program's start-up steps ("Start-up: STEP at T ms", on the monotonic clock)."""
+    for line in stream:
+        m = re.search(r'Start-up: (.*) at ([\d.]+) ms', line.decode(errors='replace'))
+        if m:
+            into.append((float(m.group(2)), m.group(1)))
+
+
 def main():
     name, geometry, command = sys.argv[1], screen.geometry_of(sys.argv[2]), sys.argv[3:]
     grab = screen.grabber(geometry)
     start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    trace = []
+    threading.Thread(target=read_trace, args=(process.stderr, trace), daemon=True).start()
     first_frame = page = None
     while time.monotonic() - start < 60 and page is None:
         img, _, _ = grab()
@@ -73,6 +85,8 @@ def main():
         return '%7.0f ms' % v if v is not None else '   never  '
     print('%-22s first window frame %s   page first frame %s   PSS %6.0f MB' %
           (name, ms(first_frame), ms(page), pss), flush=True)
+    for at, step in sorted(trace):
+        print('%-22s   %7.1f ms  %s' % ('', at - start * 1000, step), flush=True)
     return first_frame, page
 
 

@@ -32,7 +32,7 @@ echo "== start-up, one run each (Quill's page frame is given without its 10 s wa
 start=$(python3 -c 'import time; print(time.monotonic())')
 line=$("$build/bench/quill_init_answered" 2>/dev/null | grep 'init answered at')
 python3 -c 'import sys; print("%-22s start to \"init\" answered %7.0f ms" % ("quill", float(sys.argv[2]) - float(sys.argv[1]) * 1000))' "$start" "${line##* }"
-quill_line=$(python3 "$bench/measure.py" quill "$geometry" "$build/app/quill")
+quill_line=$(python3 "$bench/measure.py" quill "$geometry" env G_MESSAGES_DEBUG=Quill "$build/app/quill")
 python3 - "$quill_line" <<'PY'
 import re, sys
 line = sys.argv[1]

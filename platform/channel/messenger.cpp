@@ -34,6 +34,16 @@ void Messenger::send(Side from, const std::string& channel, Bytes message,
   });
 }
 
+bool Messenger::deliverNow(Side to, const std::string& channel, const Bytes& message,
+                           Reply reply) {
+  auto& handlers = handlers_[static_cast<int>(to)];
+  const auto it = handlers.find(channel);
+  if (it == handlers.end()) return false;
+  const std::shared_ptr<const Handler> handler = it->second;
+  (*handler)(message, std::move(reply));
+  return true;
+}
+
 void Messenger::setHandler(Side side, const std::string& channel, Handler handler) {
   auto& handlers = handlers_[static_cast<int>(side)];
   if (handler)

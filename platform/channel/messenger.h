@@ -29,6 +29,9 @@ class Messenger {
             std::function<void(std::optional<Bytes> reply)> onReply);
   // Replaces the handler of `side` for `channel`; an empty handler removes it.
   void setHandler(Side side, const std::string& channel, Handler handler);
+  // Hands `message` to the handler of `to` for `channel` now, ahead of anything still queued, as
+  // for calls that were held while that side was not ready. False when there is no handler.
+  bool deliverNow(Side to, const std::string& channel, const Bytes& message, Reply reply);
 
  private:
   // Shared, so that a delivery holds its handler for the call without copying it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/log/startup_trace.h"
 #include "platform/window/window_control.h"
 #include "platform/window/window_icon.h"
 
@@ -67,11 +68,13 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
     return EXIT_SUCCESS;
   }
   registerInstance(app, info);
+  log::markStartup("registered on the session bus");
   return -1;  // go on: GApplication starts the first instance or signals the running one
 }
 
 void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
                const std::function<void()>& start) {
+  log::markStartup("toolkit ready");
   Glib::set_application_name(info.name);
   // GTK has just set the class from the program's file name; the desktop entry knows it by id.
   gdk_set_program_class(info.id);
@@ -83,6 +86,7 @@ void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo&
   // Released when the window is closed: the window is set up only once the loop runs.
   app->hold();
   start();
+  log::markStartup("start-up callback done");
 }
 
 }  // namespace
@@ -90,6 +94,7 @@ void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo&
 int runApplication(const ApplicationInfo& info, int argc, char** argv,
                    const std::function<void()>& start) {
   log::keepStdoutForTheProgram();
+  log::markStartup("main");
   Gtk::Main::init_gtkmm_internals();
   // Not Gtk::Application::create: that opens the display at once, before --help could answer.
   auto app = Glib::wrap(gtk_application_new(info.id, G_APPLICATION_DEFAULT_FLAGS));

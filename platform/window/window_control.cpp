@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/log/startup_trace.h"
 #include "platform/window/window_state_wait.h"
 #include "platform/window/work_area.h"
 
@@ -57,6 +58,8 @@ WindowControl::WindowControl() : buttons_(window_) {
   window_.signal_draw().connect(
       [this](const Cairo::RefPtr<Cairo::Context>& cr) {
         if (!window_.get_app_paintable()) return false;
+        if (!drawn_) log::markStartup("window first drawn");
+        drawn_ = true;
         cr->save();
         cr->set_operator(Cairo::OPERATOR_SOURCE);
         Gdk::Cairo::set_source_rgba(cr, background_);

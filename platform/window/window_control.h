@@ -56,6 +56,7 @@ class WindowControl {
   WindowButtonsBar buttons_;
   Gdk::RGBA background_;
   bool initialized_ = false;
+  bool drawn_ = false;  // once, for the start-up trace
 };
 
 }  // namespace quill::window

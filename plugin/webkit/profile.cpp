@@ -1,5 +1,6 @@
 #include "plugin/webkit/profile.h"
 
+#include "platform/log/startup_trace.h"
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
@@ -30,6 +31,7 @@ WebKitWebContext* createContext() {
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  log::markStartup("engine context made");
   return context.release();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/channel/errors.h"
 #include "platform/log/log.h"
+#include "platform/log/startup_trace.h"
 #include "platform/text/escape.h"
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/async_callback.h"
@@ -104,6 +105,7 @@ class WebKitBrowser final : public Browser {
     gtk_container_add(GTK_CONTAINER(window_.get()), viewWidget());
     gtk_widget_show_all(window_.get());
     place_ = std::make_unique<OnScreenPlace>(window_.get(), viewWidget(), registrar.window.gobj());
+    log::markStartup("view made");
   }
 
   // After this the members go in reverse order: the browser's own handlers and the parts first,

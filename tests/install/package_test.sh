@@ -32,7 +32,8 @@ echo "Depends: $depends"
 check "the dependencies come from the program's libraries" \
   bash -c 'grep -q "libwebkit2gtk-4.1-0 (>= " <<<"$1" && grep -q "libgtkmm-3.0-1v5 (>= " <<<"$1" && grep -q "bubblewrap" <<<"$1"' _ "$depends"
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$out/contents"
-for file in ./usr/bin/quill ./usr/share/applications/org.quill.Quill.desktop \
+for file in ./usr/bin/quill ./usr/lib/quill/libquill-webview.so \
+  ./usr/share/applications/org.quill.Quill.desktop \
   ./usr/share/metainfo/org.quill.Quill.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/org.quill.Quill.svg \
   ./usr/share/icons/hicolor/512x512/apps/org.quill.Quill.png ./usr/share/man/man1/quill.1.gz \

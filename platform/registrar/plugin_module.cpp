@@ -1,0 +1,66 @@
+#include "platform/registrar/plugin_module.h"
+
+#include <dlfcn.h>
+#include <glib.h>
+
+#include <utility>
+
+#include "platform/channel/codec.h"
+#include "platform/channel/errors.h"
+#include "platform/log/log.h"
+#include "platform/log/startup_trace.h"
+
+namespace quill {
+
+using channel::Bytes;
+using channel::Messenger;
+using channel::Side;
+
+PluginModule::PluginModule(std::string path, std::string channel, PluginRegistrar registrar)
+    : path_(std::move(path)), channel_(std::move(channel)), registrar_(registrar) {
+  registrar_.messenger.setHandler(Side::Plugin, channel_,
+                                  [held = held_](const Bytes& message, Messenger::Reply reply) {
+                                    held->push_back({message, std::move(reply)});
+                                  });
+}
+
+void PluginModule::load() {
+  log::markStartup("loading the plug-in module");
+  // Never closed: a plug-in lives until the process ends.
+  void* module = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return fail(dlerror());
+  auto* entry = reinterpret_cast<void (*)(PluginRegistrar*)>(dlsym(module, kPluginModuleEntry));
+  if (!entry) return fail(std::string("it has no ") + kPluginModuleEntry);
+  auto held = std::move(*held_);
+  entry(&registrar_);
+  log::markStartup("plug-in module registered");
+  for (auto& call : held) {
+    if (!registrar_.messenger.deliverNow(Side::Plugin, channel_, call.message, call.reply))
+      call.reply(channel::encodeErrorReply(channel::PlatformException(
+          "no-plugin", "The plug-in module " + path_ + " did not answer " + channel_)));
+  }
+}
+
+void PluginModule::fail(const std::string& why) {
+  const std::string what = "Cannot load the plug-in module " + path_ + ": " + why;
+  log::message(what);
+  const Bytes error = channel::encodeErrorReply(channel::PlatformException("no-plugin", what));
+  for (auto& call : *held_) call.reply(error);
+  held_->clear();
+  registrar_.messenger.setHandler(
+      Side::Plugin, channel_,
+      [error](const Bytes&, const Messenger::Reply& reply) { reply(error); });
+}
+
+std::string pluginModulePath(const std::string& fileName) {
+  char* program = g_file_read_link("/proc/self/exe", nullptr);
+  char* folder = g_path_get_dirname(program ? program : ".");
+  char* path = g_build_filename(folder, "..", "lib", "quill", fileName.c_str(), nullptr);
+  std::string result = path;
+  g_free(path);
+  g_free(folder);
+  g_free(program);
+  return result;
+}
+
+}  // namespace quill
