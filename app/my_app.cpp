@@ -68,6 +68,10 @@ async::Future<void> MyAppState::initPlatformState() {
         text::writeConsoleLine(textForm(result.get()));
       });
 
+  // The wait is the time to look up the start address's host and connect to it; not waited for,
+  // and a failure is reported as unhandled.
+  _webController->preconnect(kStartUrl);
+
   setState([this] { _loading = true; });
   log::markStartup("page scripts set up");
   co_await async::delay(kWaitBeforeLoading);

@@ -42,6 +42,9 @@ class Browser {
 
   // Completes once the load has started; fails if it fails first.
   virtual async::Future<void> loadUrl(const std::string& url) = 0;
+  // Looks up the address's host and connects to its server, for a load to come; loads nothing.
+  // Fails at once on a malformed or non-HTTP(S) address.
+  virtual void preconnect(const std::string& url) = 0;
   virtual void reload() = 0;
   virtual void goBack() = 0;
   virtual void goForward() = 0;

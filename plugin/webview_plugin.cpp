@@ -131,6 +131,10 @@ class WebViewPlugin {
       {method::kLoadUrl, reading<protocol::Url>([this](const protocol::Url& u) {
          return afterward(browser_->loadUrl(u.url));
        })},
+      {method::kPreconnect, reading<protocol::Url>([this](const protocol::Url& u) {
+         browser_->preconnect(u.url);
+         return done();
+       })},
       {method::kReload, plain([this] { browser_->reload(); })},
       {method::kGoBack, plain([this] { browser_->goBack(); })},
       {method::kGoForward, plain([this] { browser_->goForward(); })},

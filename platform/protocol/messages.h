@@ -72,7 +72,7 @@ struct ClientFocus {
   static ClientFocus fromValue(const ArgumentReader& in);
 };
 
-// "loadUrl" and "onUrlChangedEvent": the address, a bare string.
+// "loadUrl", "preconnect" and "onUrlChangedEvent": the address, a bare string.
 struct Url {
   std::string url;
   channel::Value toValue() const;

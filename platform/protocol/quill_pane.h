@@ -20,6 +20,8 @@ inline constexpr const char* kCursorClickDown = "cursorClickDown";
 inline constexpr const char* kCursorClickUp = "cursorClickUp";
 inline constexpr const char* kSetClientFocus = "setClientFocus";
 inline constexpr const char* kLoadUrl = "loadUrl";
+// Looks up the address's host and opens a connection to it ahead of a load, loading nothing.
+inline constexpr const char* kPreconnect = "preconnect";
 inline constexpr const char* kReload = "reload";
 inline constexpr const char* kGoBack = "goBack";
 inline constexpr const char* kGoForward = "goForward";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/channel/errors.h"
@@ -32,6 +33,9 @@ namespace quill::plugin {
 namespace {
 
 using namespace webkit;
+
+// The script world the preconnect link is made in, apart from the page's own scripts.
+constexpr const char* kPreconnectWorld = "quill-preconnect";
 
 // The program window's size, until the program says otherwise.
 constexpr int kInitialWidth = 400, kInitialHeight = 700;
@@ -147,6 +151,26 @@ class WebKitBrowser final : public Browser {
     unreachable_.stop();
     webkit_web_view_load_uri(view_.get(), url.c_str());
     return started.future();
+  }
+
+  // The engine opens a connection for a preconnect link of the current document; the link is
+  // taken out again at once, in a world of its own, so the document is left as it was.
+  void preconnect(const std::string& url) override {
+    GUri* parsed =
+        isLoadableUri(url) ? g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr) : nullptr;
+    const std::string scheme = parsed ? g_uri_get_scheme(parsed) : "";
+    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    if (parsed) g_uri_unref(parsed);
+    if (scheme != "http" && scheme != "https")
+      throw channel::PlatformException("bad-url", "Not an HTTP or HTTPS address: " + url);
+    webkit_web_context_prefetch_dns(context_, host.c_str());
+    const std::string script =
+        "(() => { const root = document.head || document.documentElement; if (!root) return;"
+        " const link = document.createElement('link'); link.rel = 'preconnect'; link.href = " +
+        nlohmann::json(url).dump() + "; root.appendChild(link); link.remove(); })(); undefined";
+    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
+                                        static_cast<gssize>(script.size()), kPreconnectWorld,
+                                        nullptr, nullptr, nullptr, nullptr);
   }
 
   void reload() override { webkit_web_view_reload(view_.get()); }

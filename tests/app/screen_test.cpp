@@ -93,7 +93,8 @@ class ScreenTest : public ::testing::Test {
   // The start-up messages received so far, without the surface's own (size, focus, pointer).
   std::vector<std::string> startUpCalls() const {
     static const std::vector<std::string> startUp = {
-        "init", "setJavaScriptChannels", "executeJavaScript", "evaluateJavascript", "loadUrl"};
+        "init",   "setJavaScriptChannels", "executeJavaScript", "evaluateJavascript", "preconnect",
+        "loadUrl"};
     std::vector<std::string> names;
     for (const auto& call : plugin_.calls())
       if (std::find(startUp.begin(), startUp.end(), call.method) != startUp.end())
@@ -132,12 +133,14 @@ TEST_F(ScreenTest, GoesFromNotInitToTheSpinnerToTheSurfaceTenSecondsAfterTheSpin
   EXPECT_EQ(screen_->addressText(), kStartUrl);
 
   time_.runUntilIdle();
-  EXPECT_EQ(startUpCalls(), (std::vector<std::string>{"init", "setJavaScriptChannels",
-                                                      "executeJavaScript", "evaluateJavascript"}));
+  EXPECT_EQ(startUpCalls(),
+            (std::vector<std::string>{"init", "setJavaScriptChannels", "executeJavaScript",
+                                      "evaluateJavascript", "preconnect"}));
   EXPECT_EQ(lastCall("setJavaScriptChannels")->arguments, Value(List{"Print"}));
   EXPECT_EQ(lastCall("executeJavaScript")->arguments,
             Value(List{"function abc(e){return 'abc:'+ e}"}));
   EXPECT_EQ(lastCall("evaluateJavascript")->arguments, Value(List{"abc('test')"}));
+  EXPECT_EQ(lastCall("preconnect")->arguments, Value(kStartUrl)) << "during the wait";
   EXPECT_EQ(shown().what, "spinner");
 
   time_.advance(9999ms);
@@ -150,7 +153,7 @@ TEST_F(ScreenTest, GoesFromNotInitToTheSpinnerToTheSurfaceTenSecondsAfterTheSpin
   load.complete({});
   time_.runUntilIdle();
   EXPECT_EQ(shown().what, "surface");
-  EXPECT_EQ(startUpCalls().size(), 5u);
+  EXPECT_EQ(startUpCalls().size(), 6u);
 
   testing::internal::CaptureStdout();
   evaluation.complete(Value("abc:test"));

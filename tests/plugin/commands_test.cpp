@@ -3,10 +3,12 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/plugin/support/test_pages.h"
 
 namespace quill::test {
 namespace {
@@ -61,12 +63,63 @@ TEST_F(PluginCommands, MalformedUrlsGetAnErrorReply) {
     EXPECT_NE(h.callError(method::kLoadUrl, url).find("Malformed URL"), std::string::npos) << url;
 }
 
+// Connections are counted, and nothing is ever read or answered on them.
+class ConnectionCounter {
+ public:
+  ConnectionCounter() : service_(g_socket_service_new()) {
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
+    GSocketAddress* bound = nullptr;
+    g_socket_listener_add_address(G_SOCKET_LISTENER(service_), any, G_SOCKET_TYPE_STREAM,
+                                  G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr);
+    port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+    g_object_unref(any);
+    g_object_unref(loopback);
+    g_signal_connect(service_, "incoming", G_CALLBACK(onIncoming), this);
+    g_socket_service_start(service_);
+  }
+  ~ConnectionCounter() {
+    g_socket_service_stop(service_);
+    g_socket_listener_close(G_SOCKET_LISTENER(service_));
+    g_object_unref(service_);
+    for (auto* c : connections_) g_object_unref(c);
+  }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::size_t count() const { return connections_.size(); }
+
+ private:
+  static gboolean onIncoming(GSocketService*, GSocketConnection* c, GObject*, gpointer self) {
+    static_cast<ConnectionCounter*>(self)->connections_.push_back(
+        G_SOCKET_CONNECTION(g_object_ref(c)));
+    return TRUE;
+  }
+  GSocketService* service_;
+  guint16 port_ = 0;
+  std::vector<GSocketConnection*> connections_;
+};
+
+TEST_F(PluginCommands, PreconnectConnectsToTheServerAndLeavesThePageAsItWas) {
+  const auto page = server.url("/a.html");
+  h.load(page);
+  ConnectionCounter later;
+  EXPECT_EQ(h.call(method::kPreconnect, later.url("/later.html")), Value{});
+  waitUntil([&] { return later.count() > 0; }, "a connection to the server of the address");
+  h.waitForScript("location.href === '" + page +
+                  "' && document.querySelectorAll('link').length === 0");
+  for (const char* url : {"", "not a url", "ftp://127.0.0.1/", "about:blank"})
+    EXPECT_EQ(h.callError(method::kPreconnect, url).rfind("bad-url: ", 0), 0u) << url;
+}
+
 TEST_F(PluginCommands, ArgumentsOfTheWrongShapeGetAnErrorReply) {
   const struct {
     const char* method;
     Value argument;
   } cases[] = {
       {method::kLoadUrl, List{"http://127.0.0.1/"}},
+      {method::kPreconnect, 1},
       {method::kSetSize, List{1.0, 400.0}},
       {method::kSetSize, List{0.0, 400.0, 700.0}},
       {method::kSetSize, List{1.0, -1.0, 700.0}},

@@ -118,6 +118,9 @@ Future<void> WebViewController::sendAt(const char* method, geometry::Point posit
 Future<void> WebViewController::loadUrl(const std::string& url) {
   return send(method::kLoadUrl, protocol::Url{url}.toValue());
 }
+Future<void> WebViewController::preconnect(const std::string& url) {
+  return send(method::kPreconnect, protocol::Url{url}.toValue());
+}
 Future<void> WebViewController::reload() { return send(method::kReload); }
 Future<void> WebViewController::goBack() { return send(method::kGoBack); }
 Future<void> WebViewController::goForward() { return send(method::kGoForward); }

@@ -60,6 +60,8 @@ class WebViewController {
   async::Future<void> ready() const;
 
   async::Future<void> loadUrl(const std::string& url);
+  // Prepares the connection a later load of `url` takes: its host looked up, its server connected.
+  async::Future<void> preconnect(const std::string& url);
   async::Future<void> reload();
   async::Future<void> goBack();
   async::Future<void> goForward();
