@@ -1,6 +1,11 @@
 """Starts one subject and measures it from outside: start to the window's first frame, start to the
 test page's first frame, and the total PSS of the subject and all its processes once the page is
-shown. Usage: measure.py NAME X,Y,W,H COMMAND...  Prints one line of figures."""
+shown. Usage: measure.py [--wait-ms MS] [--results FILE] NAME X,Y,W,H COMMAND...
+Prints one line of figures, the PSS of each process, and the subject's own start-up trace when it
+logs one. --wait-ms is a wait of the subject's own before it loads the page, left out of the page's
+figure; --results appends the figures to FILE as one JSON line, for summary.py."""
+import argparse
+import json
 import os
 import re
 import subprocess
@@ -30,16 +35,18 @@ def tree(pid):
     return found
 
 
-def pss_mb(pid):
-    total = 0
+def pss_by_process(pid):
+    """PSS in MB of the subject and each process below it, by process name."""
+    by_name = {}
     for p in tree(pid):
         try:
+            name = open('/proc/%d/comm' % p).read().strip()
             for line in open('/proc/%d/smaps_rollup' % p):
                 if line.startswith('Pss:'):
-                    total += int(line.split()[1])
+                    by_name[name] = by_name.get(name, 0) + int(line.split()[1]) / 1024
         except OSError:
             pass
-    return total / 1024
+    return by_name
 
 
 def shows_page(img):
@@ -57,7 +64,14 @@ def read_trace(stream, into):
 
 
 def main():
-    name, geometry, command = sys.argv[1], screen.geometry_of(sys.argv[2]), sys.argv[3:]
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--wait-ms', type=float, default=0)
+    parser.add_argument('--results')
+    parser.add_argument('name')
+    parser.add_argument('geometry')
+    parser.add_argument('command', nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    name, geometry, command = args.name, screen.geometry_of(args.geometry), args.command
     grab = screen.grabber(geometry)
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -74,20 +88,29 @@ def main():
             page = now
         time.sleep(0.002)
     time.sleep(2)  # let the page settle before the memory is counted
-    pss = pss_mb(process.pid)
+    by_process = pss_by_process(process.pid)
+    pss = sum(by_process.values())
     process.terminate()
     try:
         process.wait(5)
     except subprocess.TimeoutExpired:
         process.kill()
 
+    if page is not None:
+        page -= args.wait_ms
+    if args.results:
+        with open(args.results, 'a') as out:
+            out.write(json.dumps({'name': name, 'first window frame': first_frame,
+                                  'page first frame': page, 'PSS': pss}) + '\n')
+
     def ms(v):
         return '%7.0f ms' % v if v is not None else '   never  '
     print('%-22s first window frame %s   page first frame %s   PSS %6.0f MB' %
           (name, ms(first_frame), ms(page), pss), flush=True)
+    print('%-22s   PSS by process: %s' % ('', ', '.join(
+        '%s %.0f' % (n, v) for n, v in sorted(by_process.items(), key=lambda i: -i[1]))), flush=True)
     for at, step in sorted(trace):
         print('%-22s   %7.1f ms  %s' % ('', at - start * 1000, step), flush=True)
-    return first_frame, page
 
 
 if __name__ == '__main__':

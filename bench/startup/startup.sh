@@ -28,20 +28,23 @@ start_fake_service "$port"
 start_display_and_bus $((800 + RANDOM % 100))
 
 geometry=440,162,400,700
-echo "== start-up, one run each (Quill's page frame is given without its 10 s wait)"
-start=$(python3 -c 'import time; print(time.monotonic())')
-line=$("$build/bench/quill_init_answered" 2>/dev/null | grep 'init answered at')
-python3 -c 'import sys; print("%-22s start to \"init\" answered %7.0f ms" % ("quill", float(sys.argv[2]) - float(sys.argv[1]) * 1000))' "$start" "${line##* }"
-quill_line=$(python3 "$bench/measure.py" quill "$geometry" env G_MESSAGES_DEBUG=Quill "$build/app/quill")
-python3 - "$quill_line" <<'PY'
-import re, sys
-line = sys.argv[1]
-m = re.search(r'page first frame\s+(\d+) ms', line)
-if m:
-    line = line.replace(m.group(0), 'page first frame %7d ms' % (int(m.group(1)) - 10000))
-print(line)
-PY
-python3 "$bench/measure.py" "plain WebKit view" "$geometry" "$build/bench/plain_webkit_view" "$start_url"
-python3 "$bench/measure.py" "chromium --app" "$geometry" chromium --no-sandbox --no-first-run \
-  --ignore-certificate-errors --user-data-dir="$work/chromium" --window-position=440,162 \
-  --window-size=400,700 --app="$start_url"
+# Each subject runs twice, and the second run is the one shown: the first program of a session
+# has services of the session bus started (the accessibility bus among them; Quill's first run
+# waits some 300 ms more for them than its second) and reads the toolkit's files from disk, costs
+# a desktop in use has already paid.
+measure_all() {  # results file
+  python3 "$bench/measure.py" --wait-ms 10000 --results "$1" quill "$geometry" \
+    env G_MESSAGES_DEBUG=Quill "$build/app/quill"
+  python3 "$bench/measure.py" --results "$1" "plain WebKit view" "$geometry" \
+    "$build/bench/plain_webkit_view" "$start_url"
+  python3 "$bench/measure.py" --results "$1" "chromium --app" "$geometry" chromium --no-sandbox \
+    --no-first-run --ignore-certificate-errors --user-data-dir="$work/chromium" \
+    --window-position=440,162 --window-size=400,700 --app="$start_url"
+}
+measure_all "$work/first-run.json" >/dev/null
+# Quill's own trace (its steps from launch, on the monotonic clock) follows its figures.
+echo "== start-up, each subject's second run (Quill's page frame is given without its 10 s wait)"
+results=$work/results.json
+measure_all "$results"
+echo "== Quill beside each, from this run (ratio below 1: Quill needs less)"
+python3 "$bench/summary.py" "$results"
