@@ -27,9 +27,19 @@ constexpr quill::window::ApplicationInfo kApplication{
     .summary = "The Quill service's page in a small window of its own.",
 };
 
+quill::PluginModule& webViewPlugin() {
+  static quill::PluginModule plugin(
+      quill::pluginModulePath("libquill-webview.so"), quill::protocol::kChannel,
+      {quill::channel::Messenger::instance(), quill::texture::TextureRegistry::instance(),
+       WindowControl::instance().window()});
+  return plugin;
+}
+
 // The ready callback: the facility calls it once every option has been applied.
 Future<void> onReadyToShow() {
   auto& control = WindowControl::instance();
+  // The window is realised: the toolkit has opened the modules it needs for the first frame.
+  webViewPlugin().startOpening();
   co_await control.show();
   co_await control.focus();
 }
@@ -40,14 +50,12 @@ Future<void> init() {
   control.waitUntilReadyToShow(quill::app::programWindowOptions(), onReadyToShow);
 }
 
-// Loads the web-view plug-in in an idle after the window's first frame: the engine's libraries take
-// longer to load than the window takes to show, and its first frame needs none of them. Calls on
-// the plug-in's channel wait for it meanwhile.
+// The web-view plug-in: the engine's libraries take longer to load than the window takes to show,
+// and the window's first frame needs none of them. So the module is opened on a thread of its own
+// while the window shows, and registered in an idle after the window's first frame. Calls on the
+// plug-in's channel wait for it meanwhile.
 void loadPluginAfterFirstFrame() {
-  static quill::PluginModule plugin(
-      quill::pluginModulePath("libquill-webview.so"), quill::protocol::kChannel,
-      {quill::channel::Messenger::instance(), quill::texture::TextureRegistry::instance(),
-       WindowControl::instance().window()});
+  webViewPlugin();  // holds the calls from now on
   static sigc::connection drawn;
   drawn = WindowControl::instance().window().signal_draw().connect(
       [](const Cairo::RefPtr<Cairo::Context>&) {
@@ -55,7 +63,7 @@ void loadPluginAfterFirstFrame() {
         Glib::signal_idle().connect_once([] {
           // The frame goes to the display before the loop is held up by the load.
           Gdk::Display::get_default()->flush();
-          plugin.load();
+          webViewPlugin().load();
         });
         return false;
       },

@@ -28,14 +28,14 @@ void Messenger::send(Side from, const std::string& channel, Bytes message,
     // Held: the handler may replace itself while it runs.
     const std::shared_ptr<const Handler> handler = it->second;
     (*handler)(message, [onReply = std::move(onReply)](Bytes reply) mutable {
-      async::Loop::event(
-          [onReply = std::move(onReply), reply = std::move(reply)]() mutable { onReply(std::move(reply)); });
+      async::Loop::event([onReply = std::move(onReply), reply = std::move(reply)]() mutable {
+        onReply(std::move(reply));
+      });
     });
   });
 }
 
-bool Messenger::deliverNow(Side to, const std::string& channel, const Bytes& message,
-                           Reply reply) {
+bool Messenger::deliverNow(Side to, const std::string& channel, const Bytes& message, Reply reply) {
   auto& handlers = handlers_[static_cast<int>(to)];
   const auto it = handlers.find(channel);
   if (it == handlers.end()) return false;

@@ -17,18 +17,41 @@ using channel::Messenger;
 using channel::Side;
 
 PluginModule::PluginModule(std::string path, std::string channel, PluginRegistrar registrar)
-    : path_(std::move(path)), channel_(std::move(channel)), registrar_(registrar) {
+    : path_(std::move(path)),
+      channel_(std::move(channel)),
+      opening_{path_, nullptr, {}},
+      registrar_(registrar) {
   registrar_.messenger.setHandler(Side::Plugin, channel_,
                                   [held = held_](const Bytes& message, Messenger::Reply reply) {
                                     held->push_back({message, std::move(reply)});
                                   });
 }
 
-void PluginModule::load() {
-  log::markStartup("loading the plug-in module");
+gpointer PluginModule::Opening::open(gpointer data) {
+  auto* opening = static_cast<Opening*>(data);
   // Never closed: a plug-in lives until the process ends.
-  void* module = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) return fail(dlerror());
+  opening->module = dlopen(opening->path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!opening->module) opening->error = dlerror();
+  log::markStartup("plug-in module opened");
+  return nullptr;
+}
+
+void PluginModule::startOpening() {
+  opener_ = g_thread_new("plug-in opener", Opening::open, &opening_);
+}
+
+PluginModule::~PluginModule() {
+  if (opener_) g_thread_join(opener_);
+}
+
+void PluginModule::load() {
+  log::markStartup("registering the plug-in module");
+  if (opener_)
+    g_thread_join(std::exchange(opener_, nullptr));
+  else
+    Opening::open(&opening_);
+  void* module = opening_.module;
+  if (!module) return fail(opening_.error);
   auto* entry = reinterpret_cast<void (*)(PluginRegistrar*)>(dlsym(module, kPluginModuleEntry));
   if (!entry) return fail(std::string("it has no ") + kPluginModuleEntry);
   auto held = std::move(*held_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -12,12 +14,20 @@ namespace quill {
 inline constexpr const char* kPluginModuleEntry = "quill_register_plugin";
 
 // A plug-in built as a module of its own, so that the program's start does not wait for the
-// libraries the plug-in links. Calls on its channel are held from construction; `load` opens the
-// module, registers it and hands it the held calls in their order. A module that cannot be loaded
-// is reported, and every call on its channel, held or later, gets an error reply saying why.
+// libraries the plug-in links. Calls on its channel are held from construction. `startOpening`
+// opens the module on a thread of its own, which does nothing else (the dynamic linker's work).
+// `load` waits for the module to be open (or opens it, when no thread was started), registers it on
+// this thread and hands it the held calls in their order. A module that cannot be loaded is
+// reported, and every call on its channel, held or later, gets an error reply saying why.
 class PluginModule {
  public:
   PluginModule(std::string path, std::string channel, PluginRegistrar registrar);
+  PluginModule(const PluginModule&) = delete;
+  PluginModule& operator=(const PluginModule&) = delete;
+  ~PluginModule();
+  // The dynamic linker serialises every open: the toolkit's own modules would wait for this one,
+  // so it is started once they are in.
+  void startOpening();
   void load();
 
  private:
@@ -28,8 +38,17 @@ class PluginModule {
 
   void fail(const std::string& why);
 
+  struct Opening {
+    std::string path;
+    void* module = nullptr;
+    std::string error;  // dlerror()'s text, which is the opening thread's own
+    static gpointer open(gpointer opening);
+  };
+
   std::string path_;
   std::string channel_;
+  Opening opening_;
+  GThread* opener_ = nullptr;
   PluginRegistrar registrar_;
   std::shared_ptr<std::deque<HeldCall>> held_ = std::make_shared<std::deque<HeldCall>>();
 };

@@ -12,7 +12,6 @@
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/async_callback.h"
 #include "plugin/webkit/browser_ui/browser_ui.h"
-#include "plugin/webkit/browser_ui/spelling.h"
 #include "plugin/webkit/console_hook.h"
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
@@ -105,7 +104,6 @@ class WebKitBrowser final : public Browser {
     viewSignals_.emplace_back(view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
     g_signal_connect(webkit_web_view_get_inspector(view), "attach", G_CALLBACK(onInspectorAttach),
                      nullptr);
-    firstKey_ = glib::SignalConnection(view, "key-press-event", G_CALLBACK(onFirstKey), this);
     installBrowserUi(view, registrar.window.gobj());
     gtk_widget_set_size_request(viewWidget(), kInitialWidth, kInitialHeight);
     gtk_container_add(GTK_CONTAINER(window_.get()), viewWidget());
@@ -319,15 +317,6 @@ class WebKitBrowser final : public Browser {
     return FALSE;  // never overridden: the load fails and the error page shows
   }
 
-  // The spelling dictionaries take a tenth of a second and some ten megabytes to load: they are
-  // loaded once the user first types, ahead of the key, and never for a page nobody types into.
-  static gboolean onFirstKey(GtkWidget*, GdkEventKey*, gpointer self) {
-    auto* b = static_cast<WebKitBrowser*>(self);
-    browser_ui::enableSpellChecking(b->context_);
-    b->firstKey_ = {};
-    return FALSE;
-  }
-
   // An inspector attached to an off-screen view would be off-screen too.
   static gboolean onInspectorAttach(WebKitWebInspector*, gpointer) { return TRUE; }
 
@@ -358,7 +347,6 @@ class WebKitBrowser final : public Browser {
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;
   std::vector<glib::SignalConnection> viewSignals_;
-  glib::SignalConnection firstKey_;
 };
 
 }  // namespace

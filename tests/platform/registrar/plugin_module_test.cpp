@@ -52,6 +52,7 @@ class PluginModuleTest : public ::testing::Test {
 
 TEST_F(PluginModuleTest, HeldCallsReachTheModuleInTheirOrderAheadOfLaterOnes) {
   PluginModule module(ECHO_MODULE, "echo", registrar());
+  module.startOpening();
   send("first");
   send("second");
   drain();
@@ -74,7 +75,7 @@ TEST_F(PluginModuleTest, AModuleThatCannotBeLoadedAnswersEveryCallWithWhy) {
   };
   for (const auto& c : cases) {
     replies_.clear();
-    PluginModule module(c.path, "echo", registrar());
+    PluginModule module(c.path, "echo", registrar());  // opened by load itself
     send("held");
     drain();
     ASSERT_TRUE(replies_.empty());
