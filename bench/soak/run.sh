@@ -10,18 +10,12 @@ moves=${4:-100000}
 bench=$(cd "$(dirname "$0")" && pwd)
 here=$(cd "$bench/../../tests/e2e" && pwd)
 
-if [ -z "${QUILL_BENCH_PRIVATE:-}" ]; then
-  exec unshare --mount --net --propagation private env QUILL_BENCH_PRIVATE=1 bash "$0" "$@"
-fi
 source "$here/private_service.sh"
+run_privately "$0" "$@"
 private_loopback
 
-work=$(mktemp -d /tmp/quill-soak.XXXXXX)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-cd "$work"
-read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-trust_test_ca_for "$host"
+enter_work_folder soak
+trust_start_address "$start_url"
 sed "s/RELOADS/$reloads/" "$bench/soak_page.html" >page.html
 start_fake_service "$port" "$PWD/page.html"
 

@@ -16,13 +16,9 @@ if [ -z "${QUILL_BENCH_PRIVATE:-}" ]; then
   exec unshare --mount --propagation private env QUILL_BENCH_PRIVATE=1 bash "$0" "$@"
 fi
 
-work=$(mktemp -d /tmp/quill-bench.XXXXXX)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-cd "$work"
-read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
 source "$here/private_service.sh"
-trust_test_ca_for "$host"
+enter_work_folder startup
+trust_start_address "$start_url"
 start_fake_service "$port"
 
 start_display_and_bus $((800 + RANDOM % 100))

@@ -1,7 +1,30 @@
-# Sourced, inside a private mount namespace and in the working directory: makes a CA that exists
-# only for this run, gives the fake service a certificate for HOST from it, trusts it and resolves
-# HOST to 127.0.0.1 for this namespace alone; starts the run's X server and session bus, and ends
-# what the run started. Needs `here` (this folder) and `pids` (an array).
+# Sourced by a run that uses the local fake of the service: runs it again in private mount and
+# network namespaces, gives it a work folder; makes a CA that exists only for this run, gives the
+# fake service a certificate for HOST from it, trusts it and resolves HOST to 127.0.0.1 for this
+# namespace alone; starts the run's X server and session bus, and ends what the run started. Needs
+# `here` (this folder).
+
+# Runs the calling script again in private mount and network namespaces, unless it runs in them
+# already. Call as: run_privately "$0" ARGUMENTS...
+run_privately() {
+  [ -z "${QUILL_PRIVATE_RUN:-}" ] || return 0
+  exec unshare --mount --net --propagation private env QUILL_PRIVATE_RUN=1 bash "$@"
+}
+
+# Makes the run's work folder (`work`) and goes there; on exit, ends what the run started (`pids`)
+# and removes the folder. A run with more to undo sets its own EXIT trap afterwards.
+enter_work_folder() {  # name
+  work=$(mktemp -d "/tmp/quill-$1.XXXXXX")
+  pids=()
+  trap 'stop_started; rm -rf "$work"' EXIT
+  cd "$work"
+}
+
+# The start address's host and port (into `host` and `port`), the host's certificate trusted.
+trust_start_address() {  # start url
+  read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$1")
+  trust_test_ca_for "$host"
+}
 
 # In a network namespace of its own: only the loopback device. It gets an address besides 127.0.0.1
 # too: the engine asks for the host's IPv4 addresses only where the machine has one (AI_ADDRCONFIG),

@@ -9,23 +9,13 @@ program=$(realpath "$1")
 start_url=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
-fi
 source "$here/private_service.sh"
+run_privately "$0" "$@"
 private_loopback
 
-work=$(mktemp -d /tmp/quill-a11y.XXXXXX)
-pids=()
-cleanup() {
-  stop_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+enter_work_folder a11y
 
-read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-trust_test_ca_for "$host"
+trust_start_address "$start_url"
 
 # The accessibility bus is started on the session bus's demand and keeps its socket in the
 # runtime folder, which lives as long as the run: the engine's sandbox gives up on a bus whose

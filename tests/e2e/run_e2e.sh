@@ -9,26 +9,22 @@ program=$(realpath "$1")
 start_url=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
-fi
 source "$here/private_service.sh"
+run_privately "$0" "$@"
 private_loopback
 
-work=$(mktemp -d /tmp/quill-e2e.XXXXXX)
-pids=()
+enter_work_folder e2e
+# The work folder is kept, for a look at a failed run.
 cleanup() {
   stop_started
   [ -z "${planted:-}" ] || rm -f "$planted"
 }
 trap cleanup EXIT
 echo "e2e: working in $work"
-cd "$work"
 
 source "$here/checks.sh"
 
-read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-trust_test_ca_for "$host"
+trust_start_address "$start_url"
 
 start_display_and_bus $((500 + RANDOM % 300))
 # The desktop's notification server on that bus, recording what the program sends it. Debian's

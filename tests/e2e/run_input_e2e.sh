@@ -11,23 +11,13 @@ start_url=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$program" "$start_url" "$@"
-fi
 source "$here/private_service.sh"
+run_privately "$0" "$program" "$start_url" "$@"
 private_loopback
 
-work=$(mktemp -d /tmp/quill-input.XXXXXX)
-pids=()
-cleanup() {
-  stop_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+enter_work_folder input
 
-read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-trust_test_ca_for "$host"
+trust_start_address "$start_url"
 
 start_display_and_bus $((300 + RANDOM % 200))
 

@@ -9,25 +9,15 @@ program=$(realpath "$1")
 start_url=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${QUILL_E2E_PRIVATE:-}" ]; then
-  exec unshare --mount --net --propagation private env QUILL_E2E_PRIVATE=1 bash "$0" "$@"
-fi
 source "$here/private_service.sh"
+run_privately "$0" "$@"
 private_loopback
 
-work=$(mktemp -d /tmp/quill-wayland.XXXXXX)
-pids=()
-cleanup() {
-  stop_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+enter_work_folder wayland
 
 source "$here/checks.sh"
 
-read -r host port < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 443)' "$start_url")
-trust_test_ca_for "$host"
+trust_start_address "$start_url"
 
 # Weston wants its runtime folder private to its user; the session bus and the program use it too.
 export XDG_RUNTIME_DIR="$work/runtime"
