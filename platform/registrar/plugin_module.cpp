@@ -17,10 +17,7 @@ using channel::Messenger;
 using channel::Side;
 
 PluginModule::PluginModule(std::string path, std::string channel, PluginRegistrar registrar)
-    : path_(std::move(path)),
-      channel_(std::move(channel)),
-      opening_{path_, nullptr, {}},
-      registrar_(registrar) {
+    : channel_(std::move(channel)), opening_{std::move(path), nullptr, {}}, registrar_(registrar) {
   registrar_.messenger.setHandler(Side::Plugin, channel_,
                                   [held = held_](const Bytes& message, Messenger::Reply reply) {
                                     held->push_back({message, std::move(reply)});
@@ -60,12 +57,12 @@ void PluginModule::load() {
   for (auto& call : held) {
     if (!registrar_.messenger.deliverNow(Side::Plugin, channel_, call.message, call.reply))
       call.reply(channel::encodeErrorReply(channel::PlatformException(
-          "no-plugin", "The plug-in module " + path_ + " did not answer " + channel_)));
+          "no-plugin", "The plug-in module " + opening_.path + " did not answer " + channel_)));
   }
 }
 
 void PluginModule::fail(const std::string& why) {
-  const std::string what = "Cannot load the plug-in module " + path_ + ": " + why;
+  const std::string what = "Cannot load the plug-in module " + opening_.path + ": " + why;
   log::message(what);
   const Bytes error = channel::encodeErrorReply(channel::PlatformException("no-plugin", what));
   for (auto& call : *held_) call.reply(error);

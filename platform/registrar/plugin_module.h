@@ -45,9 +45,8 @@ class PluginModule {
     static gpointer open(gpointer opening);
   };
 
-  std::string path_;
   std::string channel_;
-  Opening opening_;
+  Opening opening_;  // its path is the module's
   GThread* opener_ = nullptr;
   PluginRegistrar registrar_;
   std::shared_ptr<std::deque<HeldCall>> held_ = std::make_shared<std::deque<HeldCall>>();

@@ -1,8 +1,10 @@
 #include "plugin/webkit/webkit_browser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/channel/errors.h"
@@ -42,24 +44,29 @@ constexpr int kInitialWidth = 400, kInitialHeight = 700;
 
 std::string describe(const GError* error) { return error ? error->message : "unknown error"; }
 
-// A URI the engine can load: absolute, well formed, and with a host (no spaces or controls in it)
-// where its scheme needs one.
-bool isLoadableUri(const std::string& uri) {
+struct WebAddress {
+  std::string scheme;
+  std::string host;  // "" where the address has none
+  bool isHttp() const { return scheme == "http" || scheme == "https"; }
+};
+
+// The scheme and host of a URI the engine can load: absolute, well formed, and with a host (no
+// spaces or controls in it) where its scheme needs one. Nothing for any other.
+std::optional<WebAddress> loadableAddress(const std::string& uri) {
   GError* error = nullptr;
   GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, &error);
   glib::GErrorPtr owned(error);
-  if (!parsed) return false;
-  const std::string scheme = g_uri_get_scheme(parsed);
+  if (!parsed) return std::nullopt;
   const char* host = g_uri_get_host(parsed);
-  auto validHost = [](const char* h) {
-    if (!h || !*h) return false;
-    for (; *h; ++h)
-      if (static_cast<unsigned char>(*h) <= ' ' || *h == 0x7f) return false;
-    return true;
-  };
-  const bool ok = (scheme != "http" && scheme != "https") || validHost(host);
+  WebAddress address{g_uri_get_scheme(parsed), host ? host : ""};
   g_uri_unref(parsed);
-  return ok;
+  auto validHost = [](const std::string& h) {
+    return !h.empty() && std::none_of(h.begin(), h.end(), [](char c) {
+      return static_cast<unsigned char>(c) <= ' ' || c == 0x7f;
+    });
+  };
+  if (address.isHttp() && !validHost(address.host)) return std::nullopt;
+  return address;
 }
 
 // GTK holds a toplevel until it is destroyed; the browser's own reference keeps it until then.
@@ -142,7 +149,7 @@ class WebKitBrowser final : public Browser {
   }
 
   async::Future<void> loadUrl(const std::string& url) override {
-    if (!isLoadableUri(url))
+    if (!loadableAddress(url))
       return async::Future<void>::error(
           std::make_exception_ptr(channel::PlatformException("bad-url", "Malformed URL: " + url)));
     async::Completer<void> started;
@@ -156,14 +163,10 @@ class WebKitBrowser final : public Browser {
   // The engine opens a connection for a preconnect link of the current document; the link is
   // taken out again at once, in a world of its own, so the document is left as it was.
   void preconnect(const std::string& url) override {
-    GUri* parsed =
-        isLoadableUri(url) ? g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr) : nullptr;
-    const std::string scheme = parsed ? g_uri_get_scheme(parsed) : "";
-    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
-    if (parsed) g_uri_unref(parsed);
-    if (scheme != "http" && scheme != "https")
+    const auto address = loadableAddress(url);
+    if (!address || !address->isHttp())
       throw channel::PlatformException("bad-url", "Not an HTTP or HTTPS address: " + url);
-    webkit_web_context_prefetch_dns(context_, host.c_str());
+    webkit_web_context_prefetch_dns(context_, address->host.c_str());
     const std::string script =
         "(() => { const root = document.head || document.documentElement; if (!root) return;"
         " const link = document.createElement('link'); link.rel = 'preconnect'; link.href = " +
