@@ -1,12 +1,11 @@
 // The program's entry and the set-up of its one window; the screen itself is MyApp.
-#include <gdkmm/display.h>
-#include <glibmm/main.h>
-
 #include <memory>
 
 #include "app/my_app.h"
+#include "app/plugin_loading.h"
 #include "app/program_window.h"
 #include "platform/async/future.h"
+#include "platform/async/unhandled_error.h"
 #include "platform/channel/messenger.h"
 #include "platform/protocol/quill_pane.h"
 #include "platform/registrar/plugin_module.h"
@@ -35,40 +34,44 @@ quill::PluginModule& webViewPlugin() {
   return plugin;
 }
 
+// The web-view plug-in: the engine's libraries take longer to load than the window takes to show,
+// and the window's first frame needs none of them. So the module is opened on a thread of its own
+// while the window shows, and registered in an idle after the window's first frame. Calls on the
+// plug-in's channel wait for it meanwhile.
+quill::app::PluginLoading& pluginLoading() {
+  static quill::app::PluginLoading loading(WindowControl::instance().window(),
+                                           [] { webViewPlugin().load(); });
+  return loading;
+}
+
 // The ready callback: the facility calls it once every option has been applied.
 Future<void> onReadyToShow() {
   auto& control = WindowControl::instance();
   // The window is realised: the toolkit has opened the modules it needs for the first frame.
   webViewPlugin().startOpening();
+  pluginLoading().windowShowing();
   co_await control.show();
   co_await control.focus();
 }
 
-Future<void> init() {
-  auto& control = WindowControl::instance();
-  co_await control.ensureInitialized();
-  control.waitUntilReadyToShow(quill::app::programWindowOptions(), onReadyToShow);
+// A set-up that failed is still reported as an unhandled error; the page is loaded all the same.
+Future<void> loadAnywayIfFailed(Future<void> setUp) {
+  try {
+    co_await setUp;
+  } catch (...) {
+    pluginLoading().windowSetUpFailed(quill::async::describeError(std::current_exception()));
+    throw;
+  }
 }
 
-// The web-view plug-in: the engine's libraries take longer to load than the window takes to show,
-// and the window's first frame needs none of them. So the module is opened on a thread of its own
-// while the window shows, and registered in an idle after the window's first frame. Calls on the
-// plug-in's channel wait for it meanwhile.
-void loadPluginAfterFirstFrame() {
-  webViewPlugin();  // holds the calls from now on
-  static sigc::connection drawn;
-  drawn = WindowControl::instance().window().signal_draw().connect(
-      [](const Cairo::RefPtr<Cairo::Context>&) {
-        drawn.disconnect();
-        Glib::signal_idle().connect_once([] {
-          // The frame goes to the display before the loop is held up by the load.
-          Gdk::Display::get_default()->flush();
-          webViewPlugin().load();
-        });
-        return false;
-      },
-      true);
+Future<void> setUpWindow() {
+  auto& control = WindowControl::instance();
+  co_await control.ensureInitialized();
+  loadAnywayIfFailed(
+      control.waitUntilReadyToShow(quill::app::programWindowOptions(), onReadyToShow));
 }
+
+Future<void> init() { return loadAnywayIfFailed(setUpWindow()); }
 
 // Places the root in the window in a later turn of the loop, as the toolkit attaches a root.
 void runApp(const quill::app::MyApp& app) {
@@ -86,8 +89,9 @@ void runApp(const quill::app::MyApp& app) {
 // is opened.
 int main(int argc, char** argv) {
   return quill::window::runApplication(kApplication, argc, argv, [] {
+    webViewPlugin();  // holds the calls from now on
+    pluginLoading();
     init();
-    loadPluginAfterFirstFrame();
     static const quill::app::MyApp app;
     runApp(app);
   });

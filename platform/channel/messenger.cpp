@@ -44,6 +44,10 @@ bool Messenger::deliverNow(Side to, const std::string& channel, const Bytes& mes
   return true;
 }
 
+bool Messenger::hasHandler(Side side, const std::string& channel) const {
+  return handlers_[static_cast<int>(side)].contains(channel);
+}
+
 void Messenger::setHandler(Side side, const std::string& channel, Handler handler) {
   auto& handlers = handlers_[static_cast<int>(side)];
   if (handler)

@@ -14,8 +14,8 @@ namespace quill::channel {
 enum class Side { App, Plugin };
 
 // Carries encoded messages between the two sides, in process and asynchronously: a message reaches
-// the other side's handler in a later event of the loop, and so does its reply. Each direction keeps
-// the order of sending.
+// the other side's handler in a later event of the loop, and so does its reply. Each direction
+// keeps the order of sending.
 class Messenger {
  public:
   using Reply = std::function<void(Bytes reply)>;
@@ -32,6 +32,7 @@ class Messenger {
   // Hands `message` to the handler of `to` for `channel` now, ahead of anything still queued, as
   // for calls that were held while that side was not ready. False when there is no handler.
   bool deliverNow(Side to, const std::string& channel, const Bytes& message, Reply reply);
+  bool hasHandler(Side side, const std::string& channel) const;
 
  private:
   // Shared, so that a delivery holds its handler for the call without copying it.

@@ -51,8 +51,14 @@ void PluginModule::load() {
   if (!module) return fail(opening_.error);
   auto* entry = reinterpret_cast<void (*)(PluginRegistrar*)>(dlsym(module, kPluginModuleEntry));
   if (!entry) return fail(std::string("it has no ") + kPluginModuleEntry);
-  auto held = std::move(*held_);
+  // The module's own handler replaces the one that held the calls; without one, nothing would
+  // ever answer them.
+  registrar_.messenger.setHandler(Side::Plugin, channel_, {});
   entry(&registrar_);
+  if (!registrar_.messenger.hasHandler(Side::Plugin, channel_))
+    return fail("it registered no handler for " + channel_);
+  auto held = std::move(*held_);
+  held_->clear();
   log::markStartup("plug-in module registered");
   for (auto& call : held) {
     if (!registrar_.messenger.deliverNow(Side::Plugin, channel_, call.message, call.reply))

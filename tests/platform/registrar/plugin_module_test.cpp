@@ -72,6 +72,7 @@ TEST_F(PluginModuleTest, AModuleThatCannotBeLoadedAnswersEveryCallWithWhy) {
   const std::vector<Case> cases = {
       {"/nonexistent/libquill-none.so", "/nonexistent/libquill-none.so: cannot open"},
       {"libm.so.6", "it has no quill_register_plugin"},
+      {SILENT_MODULE, "it registered no handler for echo"},
   };
   for (const auto& c : cases) {
     replies_.clear();
