@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/async/virtual_time.h"
 #include "platform/channel/codec.h"
 #include "platform/channel/errors.h"
 #include "tests/support/wait.h"
@@ -90,6 +92,24 @@ TEST_F(PluginModuleTest, AModuleThatCannotBeLoadedAnswersEveryCallWithWhy) {
       EXPECT_NE(reply.find(c.why), std::string::npos) << reply;
     }
   }
+}
+
+TEST_F(PluginModuleTest, TheModuleFindsTheProgramsMessengerRegistryAndClock) {
+  async::VirtualTime clock;  // the clock now in force, which the module must see too
+  PluginModule module(PROBE_MODULE, "probe", registrar());
+  module.load();
+  std::optional<std::string> seen;
+  channel::Messenger::instance().send(Side::App, "probe", {}, [&](std::optional<Bytes> reply) {
+    seen = reply ? decoded(*reply) : "no plugin";
+  });
+  ASSERT_TRUE(testing::waitFor([&] { return seen.has_value(); }));
+  char expected[80];
+  std::snprintf(expected, sizeof expected, "%p %p %p",
+                static_cast<void*>(&channel::Messenger::instance()),
+                static_cast<void*>(&texture::TextureRegistry::instance()),
+                static_cast<void*>(&clock));
+  EXPECT_EQ(*seen, expected);
+  channel::Messenger::instance().setHandler(Side::Plugin, "probe", {});
 }
 
 TEST(PluginModulePath, IsLibQuillBesideTheProgramsFolder) {
