@@ -76,17 +76,10 @@ ConsoleHook::ConsoleHook(WebKitUserContentManager* content, Logged logged)
       // The handler with replies is the one whose signal carries the value itself; the reply is
       // left to the engine, which answers undefined.
       received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                G_CALLBACK(onMessage), this) {
+                G_CALLBACK(onMessage), this),
+      script_(content_, kHook) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          nullptr);
-  script_ = webkit_user_script_new(kHook, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script_);
-}
-
-ConsoleHook::~ConsoleHook() {
-  webkit_user_content_manager_remove_script(content_, script_);
-  webkit_user_script_unref(script_);
 }
 
 // A batch of messages, in the order they were logged. A message whose caller's frame has no place

@@ -6,6 +6,7 @@
 
 #include "plugin/browser.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {
 
@@ -18,7 +19,6 @@ class ConsoleHook {
   ConsoleHook(WebKitUserContentManager* content, Logged logged);
   ConsoleHook(const ConsoleHook&) = delete;
   ConsoleHook& operator=(const ConsoleHook&) = delete;
-  ~ConsoleHook();
 
  private:
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
@@ -27,7 +27,7 @@ class ConsoleHook {
   WebKitUserContentManager* content_;
   Logged logged_;
   glib::SignalConnection received_;
-  WebKitUserScript* script_;
+  UserScript script_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -3,31 +3,76 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/log/log.h"
+#include "platform/text/escape.h"
+#include "plugin/webkit/site.h"
+
 namespace quill::plugin::webkit {
 namespace {
 
-// The page's own scripts cannot reach this name before ours has taken the handler.
+// The engine's handler exists only in a script world of ours, in every frame, where the page's
+// scripts cannot reach it, and where `location` is the frame's own: so a post says truly which
+// origin it comes from, and one from another site is refused.
 constexpr const char* kHandler = "quillScriptChannels";
+constexpr const char* kWorld = "quill-script-channels";
 
-// Runs at the start of every document in every frame. `window.webkit` is taken at once, so a page
-// that replaces it later cannot intercept the posts; the frame id is kept per document.
-constexpr const char* kShim = R"js((names => {
-  const handler = window.webkit && window.webkit.messageHandlers &&
-      window.webkit.messageHandlers.quillScriptChannels;
-  if (!handler) return;
-  const key = Symbol.for('quill.frameId');
-  if (!window[key]) {
+// The two worlds of a frame share its DOM: a post and its answer cross between them as events on
+// the frame's document, with JSON text, which any world reads, as their detail. Each listener is
+// the first on the document (these scripts run before any of the page's) and stops the event
+// there. What is kept is kept per document: the engine may give a new document the window of the
+// empty one before it.
+constexpr const char* kRelay = R"js((() => {
+  const key = Symbol.for('quill.relay');
+  if (document[key]) return;
+  Object.defineProperty(document, key, {value: true});
+  const handler = window.webkit.messageHandlers.quillScriptChannels;
+  const target = document;
+  const answer = (id, error, result) => target.dispatchEvent(new CustomEvent(
+      'quill-script-channel-answer', {detail: JSON.stringify({id, error, result: String(result)})}));
+  target.addEventListener('quill-script-channel-post', event => {
+    event.stopImmediatePropagation();
+    let post;
+    try { post = JSON.parse(event.detail); } catch (e) { return; }
+    handler.postMessage({channel: post.channel, message: post.message, frameId: post.frameId,
+                         origin: location.origin})
+        .then(r => answer(post.id, r.error, r.result), e => answer(post.id, true, e));
+  }, true);
+})();)js";
+
+// In the page's world: `window.NAME.postMessage(text)` for each channel name, returning a promise.
+// What it uses is taken at once, so a page that replaces it later cannot intercept the posts; the
+// frame id and the posts waiting for an answer are kept per document.
+constexpr const char* kChannels = R"js((names => {
+  const key = Symbol.for('quill.scriptChannels');
+  if (!document[key]) {
     const words = crypto.getRandomValues(new Uint32Array(2));
-    Object.defineProperty(window, key, {
-      value: Array.from(words, w => w.toString(16).padStart(8, '0')).join('')
-    });
+    const target = document;
+    const bridge = {
+      frameId: Array.from(words, w => w.toString(16).padStart(8, '0')).join(''),
+      waiting: new Map(), next: 1, parse: JSON.parse, stringify: JSON.stringify,
+      dispatch: EventTarget.prototype.dispatchEvent.bind(target), Event: CustomEvent
+    };
+    Object.defineProperty(document, key, {value: bridge});
+    target.addEventListener('quill-script-channel-answer', event => {
+      event.stopImmediatePropagation();
+      let answer;
+      try { answer = bridge.parse(event.detail); } catch (e) { return; }
+      const settle = bridge.waiting.get(answer.id);
+      if (!settle) return;
+      bridge.waiting.delete(answer.id);
+      answer.error ? settle.reject(answer.result) : settle.resolve(answer.result);
+    }, true);
   }
-  const frameId = window[key];
+  const bridge = document[key];
   for (const name of names) {
     const channel = Object.freeze({
       postMessage(text) {
-        return handler.postMessage({channel: name, message: String(text), frameId})
-            .then(r => r.error ? Promise.reject(r.result) : r.result);
+        return new Promise((resolve, reject) => {
+          const id = bridge.next++;
+          bridge.waiting.set(id, {resolve, reject});
+          bridge.dispatch(new bridge.Event('quill-script-channel-post', {detail: bridge.stringify(
+              {id, channel: name, message: String(text), frameId: bridge.frameId})}));
+        });
       }
     });
     try {
@@ -48,32 +93,28 @@ ScriptChannels::ScriptChannels(WebKitWebView* view, WebKitUserContentManager* co
       replies_(jsc_context_new()),
       received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
                 G_CALLBACK(onMessage), this),
-      terminated_(view_, "web-process-terminated", G_CALLBACK(onTerminated), this) {
+      terminated_(view_, "web-process-terminated", G_CALLBACK(onTerminated), this),
+      relay_(content_, kRelay, kWorld) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
-                                                                         nullptr);
+                                                                         kWorld);
 }
 
-ScriptChannels::~ScriptChannels() {
-  forgetPending();
-  if (script_) webkit_user_script_unref(script_);
-}
+ScriptChannels::~ScriptChannels() { forgetPending(); }
 
-std::string ScriptChannels::script() const {
-  return std::string(kShim) + "(" + nlohmann::json(names_).dump() + ");";
+void ScriptChannels::setService(const std::string& uri) { serviceSite_ = siteOf(uri); }
+
+std::string ScriptChannels::channelsScript() const {
+  return std::string(kChannels) + "(" + nlohmann::json(names_).dump() + ");";
 }
 
 void ScriptChannels::add(const std::vector<std::string>& names) {
   for (const auto& name : names)
     if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
-  if (script_) {
-    webkit_user_content_manager_remove_script(content_, script_);
-    webkit_user_script_unref(script_);
-  }
-  const auto source = script();
-  script_ = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script_);
-  // New documents get the script; the one on screen now gets it too, in its main frame.
+  const auto source = channelsScript();
+  channels_ = UserScript(content_, source);
+  // New documents get the scripts; the one on screen now gets them too, in its main frame.
+  webkit_web_view_evaluate_javascript(view_, kRelay, -1, kWorld, nullptr, nullptr, nullptr,
+                                      nullptr);
   webkit_web_view_evaluate_javascript(view_, source.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
 }
@@ -96,10 +137,19 @@ void ScriptChannels::received(JSCValue* value, WebKitScriptMessageReply* reply) 
     if (!post.is_object() || !post.contains(key) || !post[key].is_string()) return nullptr;
     return post[key].get_ptr<const std::string*>();
   };
-  const auto *channel = text("channel"), *message = text("message"), *frameId = text("frameId");
-  if (!channel || !message || !frameId) {
+  const auto *channel = text("channel"), *message = text("message"), *frameId = text("frameId"),
+             *origin = text("origin");
+  if (!channel || !message || !frameId || !origin) {
     webkit_script_message_reply_return_error_message(
         reply, "A script channel message needs the strings channel, message and frameId");
+    return;
+  }
+  if (serviceSite_.empty() || siteOf(*origin) != serviceSite_) {
+    log::message(text::escapeControlCharacters("Refused a post on the script channel " + *channel +
+                                               " from " + *origin +
+                                               ": it is not the service's site"));
+    webkit_script_message_reply_return_error_message(
+        reply, "Only the service's own pages may post on script channels");
     return;
   }
   if (std::find(names_.begin(), names_.end(), *channel) == names_.end()) {

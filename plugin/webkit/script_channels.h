@@ -10,12 +10,15 @@
 
 #include "plugin/browser.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {
 
 // The page side of the script channels: every document, in every frame, gets
-// `window.NAME.postMessage(text)` for each channel name, returning a promise. A post becomes a
-// ChannelPost with a fresh callback id and its document's frame id; answer() settles the promise.
+// `window.NAME.postMessage(text)` for each channel name, returning a promise. A post from a
+// document of the service's site becomes a ChannelPost with a fresh callback id and its document's
+// frame id, and answer() settles the promise; one from any other site is refused, with a line in
+// the log.
 class ScriptChannels {
  public:
   using Posted = std::function<void(const ChannelPost& post)>;
@@ -25,6 +28,8 @@ class ScriptChannels {
   ~ScriptChannels();
 
   void add(const std::vector<std::string>& names);
+  // The service's address: posts are taken from documents of its site alone.
+  void setService(const std::string& uri);
   // Resolves (error false) or rejects (error true) the promise with `result`. A pair that is not
   // pending (unknown, answered already, or from a document that is gone) is ignored.
   void answer(bool error, const std::string& result, const std::string& callbackId,
@@ -45,7 +50,7 @@ class ScriptChannels {
                             WebKitScriptMessageReply* reply, gpointer self);
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   void received(JSCValue* value, WebKitScriptMessageReply* reply);
-  std::string script() const;
+  std::string channelsScript() const;
 
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
@@ -54,7 +59,9 @@ class ScriptChannels {
   glib::SignalConnection received_;
   glib::SignalConnection terminated_;
   std::vector<std::string> names_;  // in the order they came
-  WebKitUserScript* script_ = nullptr;
+  std::string serviceSite_;         // "" until the first load
+  UserScript relay_;
+  UserScript channels_;  // once there is a channel
   std::uint64_t nextCallbackId_ = 1;
   std::map<std::string, Pending> pending_;
 };

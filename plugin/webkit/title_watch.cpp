@@ -30,18 +30,10 @@ TitleWatch::TitleWatch(WebKitUserContentManager* content, Changed changed)
     : content_(content),
       changed_(std::move(changed)),
       received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                G_CALLBACK(onMessage), this) {
+                G_CALLBACK(onMessage), this),
+      script_(content_, kWatch, kWorld) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
                                                                          kWorld);
-  script_ = webkit_user_script_new_for_world(kWatch, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld,
-                                             nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script_);
-}
-
-TitleWatch::~TitleWatch() {
-  webkit_user_content_manager_remove_script(content_, script_);
-  webkit_user_script_unref(script_);
 }
 
 gboolean TitleWatch::onMessage(WebKitUserContentManager*, JSCValue* value,

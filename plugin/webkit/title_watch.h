@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {
 
@@ -19,7 +20,6 @@ class TitleWatch {
   TitleWatch(WebKitUserContentManager* content, Changed changed);
   TitleWatch(const TitleWatch&) = delete;
   TitleWatch& operator=(const TitleWatch&) = delete;
-  ~TitleWatch();
 
  private:
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
@@ -28,7 +28,7 @@ class TitleWatch {
   WebKitUserContentManager* content_;
   Changed changed_;
   glib::SignalConnection received_;
-  WebKitUserScript* script_;
+  UserScript script_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -155,6 +155,7 @@ class WebKitBrowser final : public Browser {
     async::Completer<void> started;
     pendingLoads_.push_back(started);
     links_.setService(url);
+    channels_.setService(url);
     unreachable_.stop();
     webkit_web_view_load_uri(view_.get(), url.c_str());
     return started.future();

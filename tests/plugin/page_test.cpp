@@ -9,6 +9,7 @@
 #include "platform/protocol/quill_pane.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
+#include "tests/support/log_capture.h"
 
 namespace quill::test {
 namespace {
@@ -372,6 +373,62 @@ TEST_F(PluginChannels, APostResolvesOrRejectsWithTheAnswer) {
   EXPECT_EQ(h.eval("outcome"), Value{}) << "the waiting post is not settled by either";
   answer(false, "in time", waiting);
   h.waitForScript("outcome && outcome.ok === 'in time'");
+}
+
+// Posts from a document of another site than the service's (whose address was the last loaded)
+// are refused, with a line in the log, and never reach the program: a cross-site frame inside the
+// service's page, and a page that a redirect led to.
+TEST_F(PluginChannels, PostsFromAnotherSiteAreRefusedAndNeverReachTheProgram) {
+  testing::LogCapture log;
+  // Another site on the same server: "localhost" is not the site of 127.0.0.1.
+  auto elsewhere = [&](const std::string& path) {
+    auto url = server.url(path);
+    return url.replace(url.find("127.0.0.1"), 9, "localhost");
+  };
+  const std::string poster =
+      "<script>Print.postMessage('from elsewhere').then(r => report('answered: ' + r),"
+      " e => report('refused: ' + e));</script>";
+  server.serve("/framed-poster.html",
+               testing::Response(
+                   "<script>const report = t => parent.postMessage(t, '*');</script>" + poster));
+  server.serve("/with-foreign-frame.html",
+               testing::Response("<script>addEventListener('message', e => window.outcome = e.data)"
+                                 "</script><iframe src='" +
+                                 elsewhere("/framed-poster.html") + "'></iframe>"));
+  server.serve(
+      "/poster.html",
+      testing::Response("<script>const report = t => window.outcome = t;</script>" + poster));
+  testing::Response away;
+  away.status = 302;
+  away.header("Location", elsewhere("/poster.html"));
+  server.serve("/away", away);
+
+  h.clearEvents();
+  h.load(server.url("/with-foreign-frame.html"));
+  h.waitForScript("typeof outcome === 'string'");
+  EXPECT_EQ(h.eval("outcome"),
+            Value{"refused: Error: Only the service's own pages may post on script channels"});
+  // The service's own page still posts.
+  const auto own = post("window", "from the service");
+  EXPECT_EQ(field(own, "message"), "from the service");
+
+  h.clearEvents();
+  h.call(method::kLoadUrl, server.url("/away"));
+  h.waitForScript("location.href === '" + elsewhere("/poster.html") +
+                  "' && typeof outcome === 'string'");
+  EXPECT_EQ(h.eval("outcome"),
+            Value{"refused: Error: Only the service's own pages may post on script channels"});
+
+  h.call(method::kExecuteJavaScript, List{"0"});  // anything posted has arrived by its answer
+  EXPECT_TRUE(h.events(event::kJavascriptChannelMessage).empty());
+  std::string origin = elsewhere("/");
+  origin.pop_back();
+  const std::string refused = "Refused a post on the script channel Print from " + origin + ":";
+  int lines = 0;
+  for (auto at = log.text().find(refused); at != std::string::npos;
+       at = log.text().find(refused, at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2) << log.text();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
@@ -183,10 +184,13 @@ class ScriptChannelPosts : public ::testing::Test {
   ~ScriptChannelPosts() override { gtk_widget_destroy(window_); }
 
   void loadAndPost(const std::string& url) {
+    channels_.setService(url);
     webkit_web_view_load_uri(view_, url.c_str());
     waitUntil(
         [&] {
-          return run("document.readyState === 'complete' && typeof Print === 'object'") == "true";
+          return run("location.href === " + nlohmann::json(url).dump() +
+                     " && document.readyState === 'complete' && typeof Print === 'object'") ==
+                 "true";
         },
         "the page with its channel");
     run("window.outcome = undefined; Print.postMessage('waits').then(r => outcome = 'ok:' + r, "
