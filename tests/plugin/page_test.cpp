@@ -299,6 +299,8 @@ TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
 // them comes after them.
 TEST_F(PluginPage, ConsoleMessagesInALoopAllArriveInOrder) {
   h.load(server.url("/console.html"));
+  // The page's own messages first, so that none of them comes after the count starts.
+  h.waitForEvent(event::kConsoleMessage, messageHolds("[2] null"), "from the page's script");
   h.clearEvents();
   constexpr int kCount = 2500;
   h.call(method::kExecuteJavaScript,
