@@ -111,7 +111,9 @@ TEST_F(PluginPage, OtherButtonsArriveByTheirNumberAndClickNothing) {
     h.call(method::kCursorClickUp, List{30, 130, c.button});
     waitUntil([&] { return log().find(c.event) != std::string::npos; },
               std::string(c.event) + ", got " + log());
-    EXPECT_EQ((" " + log()).find(" click:"), std::string::npos) << log();
+    const std::string logged = log();
+    EXPECT_FALSE(logged.starts_with("click:") || logged.find(" click:") != std::string::npos)
+        << logged;
   }
 }
 
