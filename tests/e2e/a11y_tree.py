@@ -206,12 +206,13 @@ if user is not None and password is not None:
           wait_for(10, lambda: text.getText(0, -1) == 'alice' and any(
               e.type.startswith('object:text-changed:insert') and e.source == user
               for e in events)))
-    check('with the caret after it', text.caretOffset == 5)
+    check('with the caret after it', wait_for(10, lambda: text.caretOffset == 5))
     before_tab = len(spoken())
     subprocess.run(['xdotool', 'key', 'Tab'], check=True)
     check('Tab moves the focus to the password field',
           wait_for(10, lambda: has(password, pyatspi.STATE_FOCUSED) and focus_event_on(password)))
-    check('and the user entry no longer has it', not has(user, pyatspi.STATE_FOCUSED))
+    check('and the user entry no longer has it',
+          wait_for(10, lambda: not has(user, pyatspi.STATE_FOCUSED)))
 
     # What the screen reader says as the user goes through the form with the keyboard.
     check('Orca says "Mot de passe password text"',

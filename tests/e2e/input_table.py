@@ -642,10 +642,15 @@ def download_strip(t):
     saved = os.path.join(os.environ['QUILL_E2E_DOWNLOADS'], 'report.txt')
     t.click('download')
     t.expect_popup(True)
-    x, y, width, height = t.popup()
-    left, top, window_width, window_height = t.window_box()
-    if (x, width, y + height) != (left, window_width, top + window_height):
+    # The strip shows before the window system has given it its place and size.
+    def over_the_bottom():
+        x, y, width, height = t.popup()
+        left, top, window_width, window_height = t.window_box()
+        return (x, width, y + height) == (left, window_width, top + window_height)
+    if until(over_the_bottom) != True:
+        x, y, width, height = t.popup()
         raise Row(f'the strip is at {x},{y} {width}x{height}, not over the bottom of the window')
+    x, y, width, height = t.popup()
     def arrived():
         return os.path.exists(saved) and open(saved).read() == 'quill report\n'
     if until(arrived) != True:

@@ -87,7 +87,7 @@ received() { grep -F "$1" events | grep -qF "$2"; }
 check "the page's \"Print\" reaches stdout" wait_for 10 grep -qx "hello from the login page" program.out
 check "its promise resolves with the acknowledgement" \
   wait_for 10 received '"/ack"' "\"body\": \"{'code':'200','message':'print succeed!'}\""
-check "the start-up evaluation's result reaches stdout" grep -qx "abc:test" program.out
+check "the start-up evaluation's result reaches stdout" wait_for 10 grep -qx "abc:test" program.out
 
 # A tooltip near the pointer: hover the element with a title. The first tooltip event makes the
 # surface's tooltip, anchored at the window's corner until the pointer moves over the surface; from

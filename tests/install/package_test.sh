@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The Debian package that `cpack -G DEB` makes of this build: lintian finds no error in it, its
-# dependencies were read from the program's libraries, and it holds what an install holds.
+# The Debian package as a packager builds it (packaging/build_deb.sh, in BUILD_DIR/deb-package, kept
+# between runs so that a run builds only what changed): built with Debian's flags and without
+# -Werror, lintian finds no error in it, its dependencies were read from the program's libraries,
+# and it holds what an install holds.
 # Usage: package_test.sh BUILD_DIR
 set -uo pipefail
 build=$1
+package_build="$build/deb-package"
+here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d /tmp/quill-package.XXXXXX)
 trap 'rm -rf "$out"' EXIT
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1; then
-  cat "$out/cpack.log"
-  echo "FAIL: cpack -G DEB"
+rm -f "$package_build"/*.deb
+if ! bash "$here/../../packaging/build_deb.sh" "$package_build" >"$out/build.log" 2>&1; then
+  tail -100 "$out/build.log"
+  echo "FAIL: packaging/build_deb.sh"
   exit 1
 fi
-deb=$(ls "$out"/*.deb)
+deb=$(ls "$package_build"/*.deb)
 
 failed=0
 check() {  # description, then a command that succeeds when the check holds
@@ -27,6 +32,31 @@ lintian_errors() {
   return $status
 }
 check "lintian reports no error" lintian_errors
+
+# Each of our compilations took Debian's flags, and none was made to stop on a warning (Debian's own
+# -Werror=format-security aside).
+compiled_with_debian_flags() {
+  python3 - "$package_build/compile_commands.json" <<'PY'
+import json, sys
+commands = [c['command'] for c in json.load(open(sys.argv[1]))]
+wrong = [c for c in commands
+         if not all(f in c.split() for f in ('-D_FORTIFY_SOURCE=2', '-fstack-protector-strong'))
+         or '-Werror' in c.split()]
+for c in wrong[:3]:
+    print('compiled as:', c)
+sys.exit(1 if wrong or not commands else 0)
+PY
+}
+check "it was compiled with Debian's flags and without -Werror" compiled_with_debian_flags
+dpkg-deb --extract "$deb" "$out/root"
+linked_with_debian_flags() {  # relro and bindnow, from Debian's LDFLAGS
+  readelf --dynamic --program-headers "$out/root/$1" >"$out/readelf.txt" &&
+    grep -q GNU_RELRO "$out/readelf.txt" && grep -q 'FLAGS.*\bNOW\b' "$out/readelf.txt"
+}
+for file in usr/bin/quill usr/lib/quill/libquill-webview.so; do
+  check "$file is linked with Debian's flags (read-only relocations, bound now)" \
+    linked_with_debian_flags "$file"
+done
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 check "the dependencies come from the program's libraries" \

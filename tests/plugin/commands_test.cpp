@@ -207,7 +207,8 @@ TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
   EXPECT_EQ(*channel::find(fields, "value"), Value{"mint"});
   EXPECT_EQ(*channel::find(fields, "path"), Value{"/"});
   EXPECT_EQ(*channel::find(fields, "expires"), Value{});
-  EXPECT_EQ(h.eval("document.cookie.includes('flavour=mint')"), Value{true});
+  // The page's process learns of a change in the cookie store on its own, after the reply.
+  h.waitForScript("document.cookie.includes('flavour=mint')");
 
   // A cookie the page sets, with an expiry, shows with it.
   h.call(method::kExecuteJavaScript, List{"document.cookie = 'page=set; max-age=3600'"});
@@ -225,7 +226,7 @@ TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
 
   h.call(method::kDeleteCookie, List{"127.0.0.1", "flavour"});
   EXPECT_FALSE(cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "flavour"));
-  EXPECT_EQ(h.eval("document.cookie.includes('flavour')"), Value{false});
+  h.waitForScript("!document.cookie.includes('flavour')");
   EXPECT_FALSE(h.callError(method::kSetCookie, List{"", "x", "y"}).empty());
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
-#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/plugin/support/test_pages.h"
 
 namespace quill::test {
 namespace {
@@ -33,8 +33,6 @@ class PluginFrames : public ::testing::Test {
 TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
   auto texture = h.texture();
   ASSERT_TRUE(texture);
-  int frames = 0;
-  const auto listening = texture->addListener([&] { ++frames; });
   h.load(server.url("/colour.html"));
   waitUntil(
       [&] {
@@ -55,12 +53,16 @@ TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
   for (int row = 0; row < scale; ++row) EXPECT_EQ(frame.at(200 * scale, 100 * scale + row), kRed);
   EXPECT_EQ(frame.at(200 * scale, 101 * scale), kBlue);
 
-  // A change on the page reaches the registry as a new frame by itself.
-  const int before = frames;
+  // A change on the page reaches the registry as a new frame by itself: a notification comes whose
+  // frame is green. At scale 1 the frame is the off-screen window's live surface, which can turn
+  // green before its damage is announced, so the pixel alone proves nothing.
+  bool greenAnnounced = false;
+  const auto listening = texture->addListener([&] {
+    greenAnnounced =
+        greenAnnounced || readFrame(*texture, 400, 700).at(200 * scale, 350 * scale) == 0x00ff00;
+  });
   h.call(method::kExecuteJavaScript, channel::List{"document.body.style.background = '#00ff00'"});
-  waitUntil([&] { return readFrame(*texture, 400, 700).at(200 * scale, 350 * scale) == 0x00ff00; },
-            "a green frame");
-  EXPECT_GT(frames, before);
+  waitUntil([&] { return greenAnnounced; }, "a notification of a green frame");
   texture->removeListener(listening);
 }
 

@@ -112,7 +112,9 @@ TEST_F(PluginPage, OtherButtonsArriveByTheirNumberAndClickNothing) {
     h.call(method::kCursorClickUp, List{30, 130, c.button});
     waitUntil([&] { return log().find(c.event) != std::string::npos; },
               std::string(c.event) + ", got " + log());
-    EXPECT_EQ((" " + log()).find(" click:"), std::string::npos) << log();
+    const std::string logged = log();
+    EXPECT_FALSE(logged.starts_with("click:") || logged.find(" click:") != std::string::npos)
+        << logged;
   }
 }
 
@@ -300,6 +302,8 @@ TEST_F(PluginPage, ConsoleMessagesCarryLevelSourceAndLine) {
 // them comes after them.
 TEST_F(PluginPage, ConsoleMessagesInALoopAllArriveInOrder) {
   h.load(server.url("/console.html"));
+  // The page's own messages first, so that none of them comes after the count starts.
+  h.waitForEvent(event::kConsoleMessage, messageHolds("[2] null"), "from the page's script");
   h.clearEvents();
   constexpr int kCount = 2500;
   h.call(method::kExecuteJavaScript,

@@ -54,8 +54,8 @@ class RecordingFileManager {
           const char* uri = nullptr;
           g_variant_get(arguments, "(as&s)", &uris, nullptr);
           while (g_variant_iter_loop(uris, "&s", &uri))
-            static_cast<RecordingFileManager*>(self)->shown.push_back(method +
-                                                                      (" " + std::string(uri)));
+            static_cast<RecordingFileManager*>(self)->shown.push_back(std::string(method) + " " +
+                                                                      uri);
           g_variant_iter_free(uris);
           g_dbus_method_invocation_return_value(invocation, nullptr);
         },
