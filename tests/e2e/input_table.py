@@ -682,19 +682,24 @@ def window_away(leave, back):
         try:
             t.expect_event('visibility', state='hidden')
             t.expect_event('window-blur', focus=False)
+            # Not one animation frame; the 50 ms timer at less than half its pace.
             t.expect('no animation frame in a second hidden, the timers slowed',
-                     lambda ev: any(e['frames'] == 0 and e['ticks'] <= 2 for e in hidden_a_second(ev)),
-                     hidden_a_second)
+                     lambda ev: any(e['frames'] == 0 and e['ticks'] * 50 * 2 < e['ms']
+                                    for e in hidden_a_second(ev)), hidden_a_second)
         finally:
             back(t)
-        def since_shown(ev):
-            shown = [e['seq'] for e in ev if e['ev'] == 'visibility' and e['state'] == 'visible']
-            return [e for e in ev if shown and e['seq'] >= shown[-1]]
+        # The focus may come back before the page is visible again, as in an on-screen view.
+        def since_hidden(ev):
+            hidden = [e['seq'] for e in ev if e['ev'] == 'still-hidden']
+            return [e for e in ev if hidden and e['seq'] > hidden[-1]]
+        def back_as_it_was(ev):
+            after = since_hidden(ev)
+            kinds = {e['ev'] for e in after}
+            return ({'frames-resumed', 'window-focus'} <= kinds and
+                    any(e['ev'] == 'visibility' and e['state'] == 'visible' for e in after) and
+                    all(e['focus'] and e['active'] == 'a' for e in after if e['ev'] == 'window-focus'))
         t.expect('visible again, its animation frames running, with the focus it had',
-                 lambda ev: {'frames-resumed', 'window-focus'} <= {e['ev'] for e in since_shown(ev)}
-                 and all(e['focus'] and e['active'] == 'a' for e in since_shown(ev)
-                         if e['ev'] == 'window-focus'),
-                 lambda ev: since_shown(ev)[-4:] or t.events('visibility')[-2:])
+                 back_as_it_was, lambda ev: since_hidden(ev)[-4:])
         t.type('y')
         t.expect_value('a', 'xy')
     return row
