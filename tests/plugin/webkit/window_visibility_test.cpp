@@ -20,7 +20,7 @@ namespace method = protocol::method;
 using channel::List;
 using channel::Value;
 
-constexpr std::uint32_t kBlue = 0x3366cc, kGreen = 0x00ff00;
+constexpr std::uint32_t kGreen = 0x00ff00;
 
 // The off-screen window the plug-in renders the view in.
 GtkWidget* offscreenWindow() {
@@ -112,15 +112,16 @@ TEST_F(WindowVisibility, ThePageIsHiddenWhileTheProgramWindowIsAwayAndDrawnAsItI
     EXPECT_EQ(h.eval("animationFrames"), animationFrames);
     EXPECT_EQ(colours.size(), framesAway);
 
-    // The page changes while nothing shows it. Back on screen, the view's first paint is the one
-    // it had, then the page as it is now comes by itself; never anything else.
+    // The page changes while nothing shows it. Back on screen, the first frame is the page as it
+    // is now, by itself: not the blank and the old page that the view's window paints first.
     h.call(method::kExecuteJavaScript, List{"document.body.style.background = '#00ff00'"});
+    colours.clear();
     way.back(h.window());
     h.waitForScript(
         "document.visibilityState === 'visible' && changes.join() === 'hidden,visible'");
     waitUntil([&] { return !colours.empty() && colours.back() == kGreen; },
               "a frame of the page as it is now");
-    for (const auto colour : colours) EXPECT_TRUE(colour == kBlue || colour == kGreen) << colour;
+    for (const auto colour : colours) EXPECT_EQ(colour, kGreen);
     waitForAnimationFrames(animationFrames, 3);
     EXPECT_EQ(h.eval("document.hasFocus() && document.activeElement.id === 'field'"), Value{true});
     // Still drawn where the program's window shows it, still not a window of its own to
