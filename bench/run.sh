@@ -22,5 +22,7 @@ if [ -x "$build/app/quill" ]; then
   bash "$(dirname "$0")/input/run.sh" "$build" "$start_url" || status=1
   echo "== soak: memory after 1,000 reloads and 100,000 pointer moves"
   bash "$(dirname "$0")/soak/run.sh" "$build" "$start_url" || status=1
+  echo "== CPU on an animated page, visible and minimised, beside a plain WebKit view"
+  bash "$(dirname "$0")/visibility/run.sh" "$build" "$start_url" || status=1
 fi
 exit $status

@@ -15,9 +15,25 @@ gboolean OffscreenFrames::onDamage(GtkWidget*, GdkEventExpose* event, gpointer s
   return FALSE;
 }
 
+void OffscreenFrames::hold() {
+  held_ = true;
+  cairo_surface_t* surface = gtk_offscreen_window_get_surface(window_);
+  if (!surface || surface != shown_) return;
+  auto copy = texture::adoptSurface(cairo_surface_create_similar(
+      surface, CAIRO_CONTENT_COLOR_ALPHA, gtk_widget_get_allocated_width(GTK_WIDGET(window_)),
+      gtk_widget_get_allocated_height(GTK_WIDGET(window_))));
+  cairo_t* cr = cairo_create(copy.get());
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  shown_ = copy.get();
+  source_->setFrame({std::move(copy), 1.0});
+}
+
 void OffscreenFrames::deliver(const GdkRectangle& damage) {
   cairo_surface_t* surface = gtk_offscreen_window_get_surface(window_);
-  if (!surface) return;
+  if (!surface || held_) return;
   double scale = 1, unused = 1;
   cairo_surface_get_device_scale(surface, &scale, &unused);
   if (scale != 1) {

@@ -21,6 +21,13 @@ class OffscreenFrames {
   OffscreenFrames(const OffscreenFrames&) = delete;
   OffscreenFrames& operator=(const OffscreenFrames&) = delete;
 
+  // While the view is off screen nothing paints it; back on screen, its window's first paints show
+  // what the view kept (a blank, then the page as it was) before the engine's paint of the page as
+  // it is now. From hold() to resume() the frame stays as it was, and at scale 1 it becomes a copy,
+  // since those paints go to the window's own surface.
+  void hold();
+  void resume() { held_ = false; }
+
  private:
   static gboolean onDamage(GtkWidget* widget, GdkEventExpose* event, gpointer self);
   void deliver(const GdkRectangle& damage);
@@ -31,6 +38,7 @@ class OffscreenFrames {
   // The surface the current frame shows; the frame holds a reference, so it stays unique.
   cairo_surface_t* shown_ = nullptr;
   int copyWidth_ = 0, copyHeight_ = 0;
+  bool held_ = false;
   glib::SignalConnection damaged_;
 };
 

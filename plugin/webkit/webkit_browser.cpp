@@ -30,6 +30,7 @@
 #include "plugin/webkit/title_watch.h"
 #include "plugin/webkit/tooltip_watch.h"
 #include "plugin/webkit/unreachable_page.h"
+#include "plugin/webkit/window_visibility.h"
 
 namespace quill::plugin {
 namespace {
@@ -116,6 +117,8 @@ class WebKitBrowser final : public Browser {
     gtk_container_add(GTK_CONTAINER(window_.get()), viewWidget());
     gtk_widget_show_all(window_.get());
     place_ = std::make_unique<OnScreenPlace>(window_.get(), viewWidget(), registrar.window.gobj());
+    visibility_ = std::make_unique<WindowVisibility>(registrar.window.gobj(), window_.get(),
+                                                     view_.get(), frames_);
     log::markStartup("view made");
   }
 
@@ -339,7 +342,8 @@ class WebKitBrowser final : public Browser {
   KeyboardInput keys_;
   TooltipWatch tooltip_;
   TitleWatch titles_;
-  std::unique_ptr<OnScreenPlace> place_;  // once the off-screen window is realized
+  std::unique_ptr<OnScreenPlace> place_;          // once the off-screen window is realized
+  std::unique_ptr<WindowVisibility> visibility_;  // made once the place is
   CursorWatch cursor_;
   ConsoleHook console_;
   ScriptChannels channels_;

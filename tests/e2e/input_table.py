@@ -674,6 +674,62 @@ def dialog(button, keys, result, text=None):
     return row
 
 
+# The window's state reaches the page: minimised, or on another workspace, through the window
+# manager that run_input_e2e.sh starts; restored, the page is visible and has the focus it had.
+def window_away(leave, back):
+    def row(t):
+        t.click('a')
+        t.type('x')
+        t.expect_value('a', 'x')
+        def hidden_a_second(ev):
+            return [e for e in ev if e['ev'] == 'still-hidden'][-1:]
+        leave(t)
+        try:
+            t.expect_event('visibility', state='hidden')
+            t.expect_event('window-blur', focus=False)
+            # Not one animation frame; the 50 ms timer at less than half its pace.
+            t.expect('no animation frame in a second hidden, the timers slowed',
+                     lambda ev: any(e['frames'] == 0 and e['ticks'] * 50 * 2 < e['ms']
+                                    for e in hidden_a_second(ev)), hidden_a_second)
+        finally:
+            back(t)
+        # The focus may come back before the page is visible again, as in an on-screen view.
+        def since_hidden(ev):
+            hidden = [e['seq'] for e in ev if e['ev'] == 'still-hidden']
+            return [e for e in ev if hidden and e['seq'] > hidden[-1]]
+        def back_as_it_was(ev):
+            after = since_hidden(ev)
+            kinds = {e['ev'] for e in after}
+            return ({'frames-resumed', 'window-focus'} <= kinds and
+                    any(e['ev'] == 'visibility' and e['state'] == 'visible' for e in after) and
+                    all(e['focus'] and e['active'] == 'a' for e in after if e['ev'] == 'window-focus'))
+        t.expect('visible again, its animation frames running, with the focus it had',
+                 back_as_it_was, lambda ev: since_hidden(ev)[-4:])
+        t.type('y')
+        t.expect_value('a', 'xy')
+    return row
+
+
+def minimise_by_window_manager(t):
+    xdo('windowminimize', '--sync', t.window)
+
+
+def minimise_button(t):
+    # Left of Maximise and Close: 4 px margin, three 22 px buttons 2 px apart.
+    left, top, width, _ = t.window_box()
+    xdo('mousemove', '--sync', left + width - 63, top + 15)
+    xdo('click', 1)
+
+
+def restore_by_window_manager(t):
+    # As a task bar does: the window manager is asked to make it the active window.
+    xdo('windowactivate', '--sync', t.window)
+
+
+def workspace(n):
+    return lambda t: xdo('set_desktop', n)
+
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -723,6 +779,13 @@ ROWS = [
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
+    # The window's state reaches the page.
+    ('minimised by the window manager, then restored: hidden, then visible with its focus',
+     window_away(minimise_by_window_manager, restore_by_window_manager)),
+    ('minimised by its own Minimise button, then restored: hidden, then visible with its focus',
+     window_away(minimise_button, restore_by_window_manager)),
+    ('on another workspace, then back: hidden, then visible with its focus',
+     window_away(workspace(1), workspace(0))),
 ]
 
 

@@ -79,3 +79,17 @@ stop_started() {  # ends every process in pids, the latest first, and waits for 
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
+
+# A window manager (openbox, four workspaces), as on a desktop: it minimises and restores windows,
+# moves them between workspaces and gives them the focus. Adds it to `pids` when there is one.
+start_window_manager() {
+  openbox --sm-disable >openbox.log 2>&1 &
+  pids+=($!)
+  # Openbox says it manages the screen by the supporting-window property of the root window.
+  managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  local i
+  for i in $(seq 100); do managed && return 0; sleep 0.1; done
+  echo "openbox did not start within 10 s:" >&2
+  cat openbox.log >&2
+  return 1
+}

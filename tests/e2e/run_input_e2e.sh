@@ -21,6 +21,9 @@ trust_start_address "$start_url"
 
 start_display_and_bus $((300 + RANDOM % 200))
 
+# The window is managed, as on a desktop: minimised, restored, on another workspace, focused.
+start_window_manager
+
 start_fake_service "$port" "$here/input_page.html"
 
 # Downloads go to this run's own folder, not the machine's.

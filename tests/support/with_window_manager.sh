@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a command on a private X server of its own whose windows a window manager manages (openbox,
+# as the end-to-end runs start it): it minimises, restores and moves windows between workspaces,
+# as a desktop does. Ends both with the command and exits with its status.
+# Usage: with_window_manager.sh COMMAND...
+set -euo pipefail
+source "$(cd "$(dirname "$0")/../e2e" && pwd)/private_service.sh"
+for tool in Xvfb openbox xprop; do
+  command -v "$tool" >/dev/null || {
+    echo "with_window_manager: $tool is missing (Debian packages xvfb, openbox, x11-utils)" >&2
+    exit 2
+  }
+done
+work=$(mktemp -d /tmp/quill-window-manager.XXXXXX)
+pids=()
+trap 'stop_started; rm -rf "$work"' EXIT
+cd "$work"
+n=$((600 + RANDOM % 300))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$n"
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+start_window_manager
+"$@"
