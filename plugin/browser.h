@@ -54,10 +54,12 @@ class Browser {
   // Runs a script for its effects; fails with its error.
   virtual async::Future<void> run(const std::string& script) = 0;
 
-  // The button matters for presses and releases only (protocol::kPrimaryButton for moves).
-  virtual void pointer(PointerAction action, int x, int y, int button) = 0;
+  // The button matters for presses and releases only (protocol::kPrimaryButton for moves);
+  // `modifiers` are the keyboard modifiers held at the event (protocol::modifier).
+  virtual void pointer(PointerAction action, int x, int y, int button,
+                       protocol::Modifiers modifiers) = 0;
   // Positive deltas scroll the page down and right.
-  virtual void scroll(int x, int y, int dx, int dy) = 0;
+  virtual void scroll(int x, int y, int dx, int dy, protocol::Modifiers modifiers) = 0;
   virtual void setFocused(bool focused) = 0;
 
   // Adds `names` to the script channels every document gets.

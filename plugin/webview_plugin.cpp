@@ -97,14 +97,14 @@ class WebViewPlugin {
 
   Handler pointer(PointerAction action) {
     return reading<protocol::PointerAt>([this, action](const protocol::PointerAt& at) {
-      browser_->pointer(action, pixels(at.x), pixels(at.y), protocol::kPrimaryButton);
+      browser_->pointer(action, pixels(at.x), pixels(at.y), protocol::kPrimaryButton, at.modifiers);
       return done();
     });
   }
 
   Handler click(PointerAction action) {
     return reading<protocol::Click>([this, action](const protocol::Click& c) {
-      browser_->pointer(action, pixels(c.x), pixels(c.y), c.button);
+      browser_->pointer(action, pixels(c.x), pixels(c.y), c.button, c.modifiers);
       return done();
     });
   }
@@ -116,7 +116,7 @@ class WebViewPlugin {
        })},
       {method::kSetScrollDelta,
        reading<protocol::ScrollDelta>([this](const protocol::ScrollDelta& d) {
-         browser_->scroll(pixels(d.x), pixels(d.y), pixels(d.dx), pixels(d.dy));
+         browser_->scroll(pixels(d.x), pixels(d.y), pixels(d.dx), pixels(d.dy), d.modifiers);
          return done();
        })},
       {method::kCursorMove, pointer(PointerAction::Move)},

@@ -14,6 +14,15 @@ std::int64_t coordinateAt(const ArgumentReader& in, std::size_t index) {
   return v;
 }
 
+// The optional last item of a pointer message: only the bits of modifier::kAll.
+Modifiers modifiersAt(const ArgumentReader& in, std::size_t index) {
+  const auto v = in.integerAt(index);
+  if (v < 0 || (static_cast<std::uint64_t>(v) & ~std::uint64_t{modifier::kAll}) != 0)
+    in.fail("item " + std::to_string(index) +
+            " is not a set of keyboard modifiers: " + std::to_string(v));
+  return static_cast<Modifiers>(v);
+}
+
 }  // namespace
 
 Value InitReply::toValue() const { return textureId ? Value{*textureId} : Value{}; }
@@ -38,32 +47,45 @@ SetSize SetSize::fromValue(const ArgumentReader& in) {
   return s;
 }
 
-Value PointerAt::toValue() const { return List{x, y}; }
+// With no modifier held, each pointer message is the plain one.
+Value PointerAt::toValue() const {
+  if (modifiers) return List{x, y, std::int64_t{modifiers}};
+  return List{x, y};
+}
 
 PointerAt PointerAt::fromValue(const ArgumentReader& in) {
-  in.list(2);
-  return {coordinateAt(in, 0), coordinateAt(in, 1)};
+  const auto count = in.list().size();
+  if (count != 2 && count != 3) in.fail("expected [x, y] or [x, y, modifiers]");
+  return {coordinateAt(in, 0), coordinateAt(in, 1), count == 3 ? modifiersAt(in, 2) : 0};
 }
 
 Value Click::toValue() const {
+  if (modifiers) return List{x, y, std::int64_t{button}, std::int64_t{modifiers}};
   if (button == kPrimaryButton) return List{x, y};
   return List{x, y, std::int64_t{button}};
 }
 
 Click Click::fromValue(const ArgumentReader& in) {
   const auto count = in.list().size();
-  if (count != 2 && count != 3) in.fail("expected [x, y] or [x, y, button]");
-  const auto button = count == 3 ? in.integerAt(2) : kPrimaryButton;
+  if (count < 2 || count > 4)
+    in.fail("expected [x, y], [x, y, button] or [x, y, button, modifiers]");
+  const auto button = count >= 3 ? in.integerAt(2) : kPrimaryButton;
   if (button < 1 || button > kMaxButton)
     in.fail("the button must be from 1 to " + std::to_string(kMaxButton));
-  return {coordinateAt(in, 0), coordinateAt(in, 1), static_cast<int>(button)};
+  return {coordinateAt(in, 0), coordinateAt(in, 1), static_cast<int>(button),
+          count == 4 ? modifiersAt(in, 3) : 0};
 }
 
-Value ScrollDelta::toValue() const { return List{x, y, dx, dy}; }
+Value ScrollDelta::toValue() const {
+  if (modifiers) return List{x, y, dx, dy, std::int64_t{modifiers}};
+  return List{x, y, dx, dy};
+}
 
 ScrollDelta ScrollDelta::fromValue(const ArgumentReader& in) {
-  in.list(4);
-  return {coordinateAt(in, 0), coordinateAt(in, 1), coordinateAt(in, 2), coordinateAt(in, 3)};
+  const auto count = in.list().size();
+  if (count != 4 && count != 5) in.fail("expected [x, y, dx, dy] or [x, y, dx, dy, modifiers]");
+  return {coordinateAt(in, 0), coordinateAt(in, 1), coordinateAt(in, 2), coordinateAt(in, 3),
+          count == 5 ? modifiersAt(in, 4) : 0};
 }
 
 Value ClientFocus::toValue() const { return List{focused}; }

@@ -38,29 +38,33 @@ struct SetSize {
   static SetSize fromValue(const ArgumentReader& in);
 };
 
-// "cursorMove", "cursorDragging": [x, y].
+// "cursorMove", "cursorDragging": [x, y], or [x, y, modifiers] with a modifier held.
 struct PointerAt {
   std::int64_t x = 0;
   std::int64_t y = 0;
+  Modifiers modifiers = 0;
   channel::Value toValue() const;
   static PointerAt fromValue(const ArgumentReader& in);
 };
 
-// "cursorClickDown", "cursorClickUp": [x, y] for the primary button, [x, y, button] for another.
+// "cursorClickDown", "cursorClickUp": [x, y] for the primary button, [x, y, button] for another,
+// [x, y, button, modifiers] with a modifier held, whatever the button.
 struct Click {
   std::int64_t x = 0;
   std::int64_t y = 0;
   int button = kPrimaryButton;
+  Modifiers modifiers = 0;
   channel::Value toValue() const;
   static Click fromValue(const ArgumentReader& in);
 };
 
-// "setScrollDelta": [x, y, dx, dy].
+// "setScrollDelta": [x, y, dx, dy], or [x, y, dx, dy, modifiers] with a modifier held.
 struct ScrollDelta {
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t dx = 0;
   std::int64_t dy = 0;
+  Modifiers modifiers = 0;
   channel::Value toValue() const;
   static ScrollDelta fromValue(const ArgumentReader& in);
 };

@@ -55,6 +55,28 @@ inline constexpr double kScrollPixelsPerNotch = 40.0;
 inline constexpr int kPrimaryButton = 1;
 inline constexpr int kMaxButton = 32;
 
+// The keyboard modifiers held at a pointer event ("cursorMove", "cursorDragging",
+// "cursorClickDown", "cursorClickUp", "setScrollDelta"), the last item of the message, as X and GDK
+// number them: Shift, Lock, Control, Mod1 (Alt) to Mod5, and GDK's Super, Hyper and Meta. No button
+// is one of them (the plug-in knows the buttons held from the presses). With none held the item is
+// left out.
+using Modifiers = std::uint32_t;
+namespace modifier {
+inline constexpr Modifiers kShift = 1u << 0;
+inline constexpr Modifiers kLock = 1u << 1;
+inline constexpr Modifiers kControl = 1u << 2;
+inline constexpr Modifiers kMod1 = 1u << 3;
+inline constexpr Modifiers kMod2 = 1u << 4;
+inline constexpr Modifiers kMod3 = 1u << 5;
+inline constexpr Modifiers kMod4 = 1u << 6;
+inline constexpr Modifiers kMod5 = 1u << 7;
+inline constexpr Modifiers kSuper = 1u << 26;
+inline constexpr Modifiers kHyper = 1u << 27;
+inline constexpr Modifiers kMeta = 1u << 28;
+inline constexpr Modifiers kAll =
+    kShift | kLock | kControl | kMod1 | kMod2 | kMod3 | kMod4 | kMod5 | kSuper | kHyper | kMeta;
+}  // namespace modifier
+
 // Codes of "onCursorChangedEvent".
 enum class CursorType : int { Basic = 0, Precise = 1, Click = 2, Text = 3, Wait = 4 };
 

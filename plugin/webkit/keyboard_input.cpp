@@ -26,7 +26,9 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // view waits for that echo and lets it pass without sending it to the page again; were it
       // never to arrive, the view would take the next real key for it and drop that key. So the
       // toplevel hands it to its focus widget, as GtkWindow does, but stops it there: GTK would
-      // otherwise move the focus out of the view (Tab) or run accelerators.
+      // otherwise move the focus out of the view (Tab) or run accelerators. The keys the plug-in
+      // acts on itself (undo and redo) are taken from that echo only, so the page sees every key
+      // first, and one it handles (its editor's own undo) is not acted on twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
   // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
@@ -40,7 +42,6 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
   auto* self = static_cast<KeyboardInput*>(data);
   GdkWindow* target = gtk_widget_get_window(self->view_);
   if (!self->focused_ || !target) return GDK_EVENT_PROPAGATE;
-  if (self->undoOrRedo(event)) return GDK_EVENT_STOP;
   EventPtr copy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
   if (copy->key.window) g_object_unref(copy->key.window);
   copy->key.window = GDK_WINDOW(g_object_ref(target));
@@ -48,9 +49,9 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
   return GDK_EVENT_STOP;
 }
 
-// The engine's key bindings have no undo or redo; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y are its editing
-// commands, as in its own menus.
-bool KeyboardInput::undoOrRedo(const GdkEventKey* event) {
+// The engine's key bindings have no undo or redo; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y that the page
+// left unhandled are its editing commands, as in its own menus.
+void KeyboardInput::undoOrRedo(const GdkEventKey* event) {
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
   const guint key = gdk_keyval_to_lower(event->keyval);
   const char* command = nullptr;
@@ -58,14 +59,14 @@ bool KeyboardInput::undoOrRedo(const GdkEventKey* event) {
   if ((mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && key == GDK_KEY_z) ||
       (mods == GDK_CONTROL_MASK && key == GDK_KEY_y))
     command = WEBKIT_EDITING_COMMAND_REDO;
-  if (!command) return false;
-  if (event->type == GDK_KEY_PRESS)
+  if (command && event->type == GDK_KEY_PRESS)
     webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view_), command);
-  return true;
 }
 
-gboolean KeyboardInput::onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer) {
-  gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+gboolean KeyboardInput::onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer data) {
+  // The view lets its echo pass first; only a key nothing there used is ours.
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event))
+    static_cast<KeyboardInput*>(data)->undoOrRedo(event);
   return GDK_EVENT_STOP;
 }
 

@@ -10,6 +10,20 @@
 namespace quill::plugin::webkit {
 namespace {
 
+namespace modifier = protocol::modifier;
+static_assert(modifier::kShift == GDK_SHIFT_MASK && modifier::kLock == GDK_LOCK_MASK &&
+              modifier::kControl == GDK_CONTROL_MASK && modifier::kMod1 == GDK_MOD1_MASK &&
+              modifier::kMod2 == GDK_MOD2_MASK && modifier::kMod3 == GDK_MOD3_MASK &&
+              modifier::kMod4 == GDK_MOD4_MASK && modifier::kMod5 == GDK_MOD5_MASK &&
+              modifier::kSuper == GDK_SUPER_MASK && modifier::kHyper == GDK_HYPER_MASK &&
+              modifier::kMeta == GDK_META_MASK);
+
+// The buttons held with the keyboard's modifiers, as GDK gives an event's state; the reader let
+// no other bit through.
+GdkModifierType stateOf(GdkModifierType buttons, protocol::Modifiers modifiers) {
+  return GdkModifierType(buttons | (modifiers & modifier::kAll));
+}
+
 // For telling double clicks from single ones.
 std::uint32_t clickClock() { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
 
@@ -77,12 +91,16 @@ void PointerInput::button(GdkEventType type, int x, int y, int button, GdkModifi
   dispatch(e);
 }
 
-void PointerInput::move(int x, int y) { motion(x, y, GdkModifierType(0)); }
+void PointerInput::move(int x, int y, protocol::Modifiers modifiers) {
+  motion(x, y, stateOf(GdkModifierType(0), modifiers));
+}
 
 // A drag with no press seen (a press before the view came) is the primary button's.
-void PointerInput::drag(int x, int y) { motion(x, y, held_ ? held_ : GDK_BUTTON1_MASK); }
+void PointerInput::drag(int x, int y, protocol::Modifiers modifiers) {
+  motion(x, y, stateOf(held_ ? held_ : GDK_BUTTON1_MASK, modifiers));
+}
 
-void PointerInput::press(int x, int y, int button) {
+void PointerInput::press(int x, int y, int button, protocol::Modifiers modifiers) {
   gint doubleClickTime = 400, doubleClickDistance = 5;
   g_object_get(gtk_widget_get_settings(view_), "gtk-double-click-time", &doubleClickTime,
                "gtk-double-click-distance", &doubleClickDistance, nullptr);
@@ -97,20 +115,20 @@ void PointerInput::press(int x, int y, int button) {
   lastPressY_ = y;
   lastButton_ = button;
   // As X reports them, a press carries the buttons held before it, a release those held until it.
-  const auto before = held_;
+  const auto before = stateOf(held_, modifiers);
   held_ = GdkModifierType(held_ | maskOf(button));
   this->button(GDK_BUTTON_PRESS, x, y, button, before);
   if (clickCount_ == 2) this->button(GDK_2BUTTON_PRESS, x, y, button, before);
   if (clickCount_ == 3) this->button(GDK_3BUTTON_PRESS, x, y, button, before);
 }
 
-void PointerInput::release(int x, int y, int button) {
-  const auto before = held_ ? held_ : maskOf(button);
+void PointerInput::release(int x, int y, int button, protocol::Modifiers modifiers) {
+  const auto before = stateOf(held_ ? held_ : maskOf(button), modifiers);
   held_ = GdkModifierType(held_ & ~maskOf(button));
   this->button(GDK_BUTTON_RELEASE, x, y, button, before);
 }
 
-void PointerInput::scroll(int x, int y, int dx, int dy) {
+void PointerInput::scroll(int x, int y, int dx, int dy, protocol::Modifiers modifiers) {
   GdkEvent* e = newEvent(GDK_SCROLL);
   e->scroll.time = eventTime(view_);
   e->scroll.x = e->scroll.x_root = x;
@@ -120,7 +138,7 @@ void PointerInput::scroll(int x, int y, int dx, int dy) {
   e->scroll.direction = GDK_SCROLL_SMOOTH;
   e->scroll.delta_x = dx / protocol::kScrollPixelsPerNotch;
   e->scroll.delta_y = dy / protocol::kScrollPixelsPerNotch;
-  e->scroll.state = held_;
+  e->scroll.state = stateOf(held_, modifiers);
   dispatch(e);
 }
 

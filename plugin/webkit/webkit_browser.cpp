@@ -222,24 +222,27 @@ class WebKitBrowser final : public Browser {
     return done.future();
   }
 
-  void pointer(PointerAction action, int x, int y, int button) override {
+  void pointer(PointerAction action, int x, int y, int button,
+               protocol::Modifiers modifiers) override {
     switch (action) {
       case PointerAction::Move:
-        pointer_.move(x, y);
+        pointer_.move(x, y, modifiers);
         break;
       case PointerAction::Drag:
-        pointer_.drag(x, y);
+        pointer_.drag(x, y, modifiers);
         break;
       case PointerAction::Press:
-        pointer_.press(x, y, button);
+        pointer_.press(x, y, button, modifiers);
         break;
       case PointerAction::Release:
-        pointer_.release(x, y, button);
+        pointer_.release(x, y, button, modifiers);
         break;
     }
   }
 
-  void scroll(int x, int y, int dx, int dy) override { pointer_.scroll(x, y, dx, dy); }
+  void scroll(int x, int y, int dx, int dy, protocol::Modifiers modifiers) override {
+    pointer_.scroll(x, y, dx, dy, modifiers);
+  }
   void setFocused(bool focused) override { keys_.setFocused(focused); }
 
   void addScriptChannels(const std::vector<std::string>& names) override { channels_.add(names); }

@@ -7,9 +7,11 @@
 //      at a higher scale a copy of the damaged part, made on the X server
 //  [x] Load, reload, back, forward, script evaluation with channel values, the inspector window
 //  [x] Pointer input with GDK's click counts for every button (the secondary one opens the context
-//      menu, the middle one pastes the primary selection); smooth wheel scrolling
+//      menu, the middle one pastes the primary selection); smooth wheel scrolling; the keyboard
+//      modifiers held at each pointer event (Shift+click, Ctrl+wheel, Alt+drag)
 //  [x] Key events of the program's window while the view has the focus; the view's own input
-//      method turns them into text; Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y as undo and redo
+//      method turns them into text; every key reaches the page first, and Ctrl+Z / Ctrl+Shift+Z /
+//      Ctrl+Y that it leaves unhandled are the engine's undo and redo
 //  [x] The off-screen window embedded in the program's, so an input method's candidate window
 //      sits at the caret where the page is drawn, and the page's accessible objects say they are
 //      where the page is drawn

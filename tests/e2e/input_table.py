@@ -728,6 +728,109 @@ def restore_by_window_manager(t):
 
 def workspace(n):
     return lambda t: xdo('set_desktop', n)
+# Modifiers held at pointer events, and the page first for undo and redo.
+def holding(key, action):
+    """Runs action with key held down, as a user holds Shift or Ctrl while clicking."""
+    xdo('keydown', key)
+    try:
+        action()
+    finally:
+        xdo('keyup', key)
+
+
+def picked(t, cells):
+    t.expect(f'the list picks {cells}',
+             lambda ev: [e['cells'] for e in ev if e['ev'] == 'picked'][-1:] == [cells],
+             lambda ev: [e['cells'] for e in ev if e['ev'] == 'picked'][-1:])
+
+
+def shift_click_list(t):
+    t.click('c1')
+    picked(t, ['c1'])
+    holding('shift', lambda: t.click('c3'))
+    t.expect_event('cell', type='mousedown', target='c3', shift=True, ctrl=False)
+    t.expect_event('cell', type='click', target='c3', shift=True, ctrl=False)
+    picked(t, ['c1', 'c2', 'c3'])
+
+
+def ctrl_click_list(t):
+    t.click('c1')
+    picked(t, ['c1'])
+    holding('ctrl', lambda: t.click('c3'))
+    t.expect_event('cell', type='mousedown', target='c3', shift=False, ctrl=True)
+    t.expect_event('cell', type='click', target='c3', shift=False, ctrl=True)
+    picked(t, ['c1', 'c3'])
+    holding('ctrl', lambda: t.click('c1'))
+    picked(t, ['c3'])
+
+
+def shift_click_text(t):
+    t.click('words', dx=2, dy=12)
+    holding('shift', lambda: t.click('words', dx=90, dy=12))
+    t.expect('a Shift+click extends the selection from the first click',
+             lambda ev: any(e['ev'] == 'selection' and e['text'].startswith('alpha b') for e in ev),
+             lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
+
+
+def shift_wheel(t):
+    x, y = t.point('hbox')
+    xdo('mousemove', '--sync', x, y)
+    holding('shift', lambda: xdo('click', '--repeat', 3, '--delay', 80, 5))
+    # As in an on-screen view, the engine turns it into a sideways wheel event.
+    t.expect_event('hwheel', dx=1, dy=0, shift=True)
+    t.expect('Shift+wheel scrolls the box sideways',
+             lambda ev: any(e['ev'] == 'hscroll' and e['x'] > 0 for e in ev),
+             lambda ev: t.events('hscroll')[-2:])
+    # Sideways only: the page itself stayed where it was.
+    t.expect_none('scroll')
+
+
+def ctrl_wheel(t):
+    x, y = t.point('zbox')
+    xdo('mousemove', '--sync', x, y)
+    holding('ctrl', lambda: xdo('click', '--repeat', 2, '--delay', 80, 5))
+    t.expect_event('zwheel', dy=1, ctrl=True)
+    # The page kept it: the box did not scroll.
+    t.expect_none('zscroll')
+    # Without Ctrl the same wheel scrolls the box.
+    xdo('mousemove', '--sync', x, y)
+    xdo('click', '--repeat', 2, '--delay', 80, 5)
+    t.expect_event('zwheel', dy=1, ctrl=False)
+    t.expect('the box scrolls', lambda ev: any(e['ev'] == 'zscroll' for e in ev),
+             lambda ev: t.events('zscroll'))
+
+
+def alt_drag(t):
+    x0, y = t.point('dragpad', 10)
+    x1, _ = t.point('dragpad', 90)
+    xdo('mousemove', '--sync', x0, y)
+    def drag():
+        xdo('mousedown', 1)
+        for step in range(1, 6):
+            xdo('mousemove', '--sync', x0 + (x1 - x0) * step // 5, y)
+        xdo('mouseup', 1)
+    holding('alt', drag)
+    for kind in ('mousedown', 'mousemove', 'mouseup'):
+        t.expect_event('pad', type=kind, alt=True, shift=False, ctrl=False)
+    if not any(e['ev'] == 'pad' and e['type'] == 'mousemove' and e['buttons'] == 1
+               for e in t.events()):
+        raise Row(f'no move with the button held: {t.events("pad")}')
+
+
+def own_undo_redo(t):
+    t.click('own')
+    t.type('abc')
+    t.expect_value('own', 'abc')
+    t.key('ctrl+z')
+    t.expect_event('own', op='undo', value='ab')
+    t.key('ctrl+shift+z')
+    t.expect_event('own', op='redo', value='abc')
+    t.key('ctrl+z', 'ctrl+z', 'ctrl+y')
+    t.expect_event('own', op='redo', value='ab')
+    t.expect_event('keydown', key='y', mods='C', target='own')
+    # The engine undid and redid nothing of its own meanwhile: typing goes on from the page's value.
+    t.type('d')
+    t.expect_value('own', 'abd')
 
 
 ROWS = [
@@ -786,6 +889,14 @@ ROWS = [
      window_away(minimise_button, restore_by_window_manager)),
     ('on another workspace, then back: hidden, then visible with its focus',
      window_away(workspace(1), workspace(0))),
+    # Modifiers held at pointer events, and the page first for undo and redo.
+    ('Shift+click picks a run in a list', shift_click_list),
+    ('Ctrl+click adds to and takes from a list', ctrl_click_list),
+    ('Shift+click extends a text selection', shift_click_text),
+    ('Shift+wheel scrolls sideways', shift_wheel),
+    ('Ctrl+wheel goes to the page, which keeps it', ctrl_wheel),
+    ('Alt+drag reaches the page', alt_drag),
+    ("the page's own undo and redo", own_undo_redo),
 ]
 
 

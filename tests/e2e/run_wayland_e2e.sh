@@ -133,6 +133,11 @@ rows=(
   'HTTP login: user, Tab, password, Return'
   'a sign-in pop-up: opened, says hello, answered, closed by its page'
   'a download shows in the strip, dismissed with a click'
+  # Modifiers held at pointer events, through weston's seat; the page first for undo and redo.
+  'Shift+click picks a run in a list' 'Ctrl+click adds to and takes from a list'
+  'Shift+click extends a text selection' 'Shift+wheel scrolls sideways'
+  'Ctrl+wheel goes to the page, which keeps it' 'Alt+drag reaches the page'
+  "the page's own undo and redo"
 )
 echo "== input rows"
 if python3 "$here/input_table.py" events "$quill" --wayland "$wx,$wy,1" "${rows[@]}"; then

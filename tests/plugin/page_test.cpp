@@ -126,6 +126,83 @@ TEST_F(PluginPage, PositiveScrollDeltasScrollDown) {
   h.waitForScript("window.scrollY === 0");
 }
 
+// The keyboard's modifiers in a pointer message are the state of the event the page gets. (The
+// engine reads Caps Lock from the keyboard itself, and takes GDK's Meta, not Super, for the page's
+// Meta key.)
+TEST_F(PluginPage, PointerEventsCarryTheKeyboardModifiersHeld) {
+  namespace modifier = protocol::modifier;
+  h.load(server.url("/input.html"));
+  const std::int64_t shift = modifier::kShift, control = modifier::kControl, alt = modifier::kMod1,
+                     meta = modifier::kMeta;
+  const struct {
+    const char* method;
+    List argument;
+    const char* seen;
+  } cases[] = {
+      {method::kCursorMove, List{64, 162, meta}, "mousemove:M"},
+      {method::kCursorMove, List{60, 160, shift}, "mousemove:S"},
+      {method::kCursorClickDown, List{62, 160, 1, control}, "mousedown:C"},
+      {method::kCursorDragging, List{70, 170, alt}, "mousemove:A"},
+      {method::kCursorDragging, List{71, 170}, "mousemove:"},
+      {method::kCursorClickUp, List{71, 170, 1, shift | control}, "mouseup:SC"},
+      {method::kCursorClickDown, List{72, 170, 3, alt}, "mousedown:A"},
+      {method::kCursorClickUp, List{72, 170, 3}, "mouseup:"},
+      {method::kSetScrollDelta, List{60, 160, 0, 40, control}, "wheel:C"},
+      {method::kSetScrollDelta, List{60, 160, 0, -40, shift | alt}, "wheel:SA"},
+  };
+  for (const auto& c : cases) {
+    h.eval("mods = []");
+    h.call(c.method, c.argument);
+    const std::string seen = c.seen;
+    waitUntil([&] { return h.eval("mods.includes('" + seen + "')") == Value{true}; },
+              "the page's " + seen);
+  }
+}
+
+TEST_F(PluginPage, AShiftClickExtendsTheSelection) {
+  h.load(server.url("/input.html"));
+  const int y = 360;  // the line of text
+  click(11, y);
+  h.call(method::kCursorClickDown, List{120, y, 1, std::int64_t{protocol::modifier::kShift}});
+  h.call(method::kCursorClickUp, List{120, y, 1, std::int64_t{protocol::modifier::kShift}});
+  auto selected = [&] { return std::get<std::string>(h.eval("String(getSelection())")); };
+  waitUntil([&] { return selected().rfind("alpha bet", 0) == 0; },
+            "the selection from the first click to the second, got \"" + selected() + "\"");
+}
+
+// The page sees undo and redo keys first, and an editor of its own keeps them; only what it leaves
+// is the engine's undo and redo.
+TEST_F(PluginPage, UndoAndRedoKeysReachThePageFirst) {
+  h.load(server.url("/input.html"));
+  h.call(method::kSetClientFocus, List{true});
+  click(50, 325);
+  h.waitForScript("document.activeElement.id === 'own'");
+  auto value = [&] { return std::get<std::string>(h.eval("own.value")); };
+  auto waitForValue = [&](const std::string& expected) {
+    waitUntil([&] { return value() == expected; },
+              "the field to read \"" + expected + "\", not \"" + value() + "\"");
+  };
+  typeText(h.window(), "abc");
+  waitForValue("abc");
+  typeKey(h.window(), GDK_KEY_z, GDK_CONTROL_MASK);
+  waitForValue("");
+
+  h.eval("ownUndo = true");
+  typeKey(h.window(), GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  typeKey(h.window(), GDK_KEY_y, GDK_CONTROL_MASK);
+  typeKey(h.window(), GDK_KEY_z, GDK_CONTROL_MASK);
+  // Keys reach the page in order: by the time it has the next one, the engine has had each of
+  // these and redone or undone nothing.
+  typeText(h.window(), "d");
+  waitForValue("d");
+  EXPECT_EQ(h.eval("ownKeys.join(' ')"), Value{"shift+Z y z"});
+
+  h.eval("ownUndo = false");
+  typeKey(h.window(), GDK_KEY_z, GDK_CONTROL_MASK);
+  waitForValue("");
+  h.call(method::kSetClientFocus, List{false});
+}
+
 TEST_F(PluginPage, KeysReachThePageOnlyWhileItHasTheFocus) {
   h.load(server.url("/input.html"));
   int keysForTheWindow = 0;

@@ -39,6 +39,9 @@ check "decode doubles keep their point" '{"method":"setSize","args":[1.25,400.0,
   decode-call "$("$tool" encode-call '{"method":"setSize","args":[1.25,400.0,650.5]}')"
 check "decode ints stay ints" '{"method":"cursorMove","args":[11,-11]}' 0 \
   decode-call "$("$tool" encode-call '{"method":"cursorMove","args":[11,-11]}')"
+# A Ctrl+click: the button, then the modifiers (Control is 4), after the position.
+check "pointer message with modifiers" 070f'637572736f72436c69636b446f776e'0c04030a000000031400000003010000000304000000 0 \
+  encode-call '{"method":"cursorClickDown","args":[10,20,1,4]}'
 check "decode uppercase hex" '{"method":"hello","args":null}' 0 decode-call "07 05 68 65 6C 6C 6F 00"
 check "decode error reply" '{"error":{"code":"error","message":null,"details":null}}' 0 \
   decode-reply 01070565 72726f72 0000

@@ -20,20 +20,26 @@ struct WebViewControllerPeer {
     return c._setSize(ratio, size);
   }
   static async::Future<void> setScrollDelta(Controller& c, geometry::Point at, std::int64_t dx,
-                                            std::int64_t dy) {
-    return c._setScrollDelta(at, dx, dy);
+                                            std::int64_t dy, protocol::Modifiers modifiers = 0) {
+    return c._setScrollDelta(at, dx, dy, modifiers);
   }
-  static async::Future<void> cursorMove(Controller& c, geometry::Point at) {
-    return c._cursorMove(at);
+  static async::Future<void> cursorMove(Controller& c, geometry::Point at,
+                                        protocol::Modifiers modifiers = 0) {
+    return c._cursorMove(at, modifiers);
   }
-  static async::Future<void> cursorDragging(Controller& c, geometry::Point at) {
-    return c._cursorDragging(at);
+  static async::Future<void> cursorDragging(Controller& c, geometry::Point at,
+                                            protocol::Modifiers modifiers = 0) {
+    return c._cursorDragging(at, modifiers);
   }
-  static async::Future<void> cursorClickDown(Controller& c, geometry::Point at) {
-    return c._cursorClickDown(at);
+  static async::Future<void> cursorClickDown(Controller& c, geometry::Point at,
+                                             int button = protocol::kPrimaryButton,
+                                             protocol::Modifiers modifiers = 0) {
+    return c._cursorClickDown(at, button, modifiers);
   }
-  static async::Future<void> cursorClickUp(Controller& c, geometry::Point at) {
-    return c._cursorClickUp(at);
+  static async::Future<void> cursorClickUp(Controller& c, geometry::Point at,
+                                           int button = protocol::kPrimaryButton,
+                                           protocol::Modifiers modifiers = 0) {
+    return c._cursorClickUp(at, button, modifiers);
   }
 };
 

@@ -23,6 +23,7 @@ using channel::PlatformException;
 using channel::Value;
 using Peer = WebViewControllerPeer;
 namespace event = protocol::event;
+namespace modifier = protocol::modifier;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -162,7 +163,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {"cursorClickDown", List{11, -11}}},
         OutgoingCase{"cursorClickUp",
                      [](auto& c) { Peer::cursorClickUp(c, kHalves); },
-                     {"cursorClickUp", List{11, -11}}}),
+                     {"cursorClickUp", List{11, -11}}},
+        // With a modifier held, its set is the last item; a click then names its button too.
+        OutgoingCase{"setScrollDeltaWithControl",
+                     [](auto& c) { Peer::setScrollDelta(c, kHalves, 0, -53, modifier::kControl); },
+                     {"setScrollDelta", List{11, -11, 0, -53, 4}}},
+        OutgoingCase{"cursorMoveWithSuper",
+                     [](auto& c) { Peer::cursorMove(c, kHalves, modifier::kSuper); },
+                     {"cursorMove", List{11, -11, 1 << 26}}},
+        OutgoingCase{"cursorDraggingWithAlt",
+                     [](auto& c) { Peer::cursorDragging(c, kHalves, modifier::kMod1); },
+                     {"cursorDragging", List{11, -11, 8}}},
+        OutgoingCase{"cursorClickDownWithShift",
+                     [](auto& c) { Peer::cursorClickDown(c, kHalves, 1, modifier::kShift); },
+                     {"cursorClickDown", List{11, -11, 1, 1}}},
+        OutgoingCase{"cursorClickUpRightWithShiftControlAndLock",
+                     [](auto& c) {
+                       Peer::cursorClickUp(c, kHalves, 3,
+                                           modifier::kShift | modifier::kControl | modifier::kLock);
+                     },
+                     {"cursorClickUp", List{11, -11, 3, 7}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RoundingCase {

@@ -54,19 +54,20 @@ struct Synth {
 };
 
 void press(Gtk::Widget& w, double x, double y, guint button = 1,
-           GdkEventType type = GDK_BUTTON_PRESS) {
+           GdkEventType type = GDK_BUTTON_PRESS, guint state = 0) {
   Synth s(type, w);
   s.e->button.x = x;
   s.e->button.y = y;
   s.e->button.button = button;
+  s.e->button.state = state;
   s.send();
 }
-void release(Gtk::Widget& w, double x, double y, guint button = 1) {
+void release(Gtk::Widget& w, double x, double y, guint button = 1, guint modifiers = 0) {
   Synth s(GDK_BUTTON_RELEASE, w);
   s.e->button.x = x;
   s.e->button.y = y;
   s.e->button.button = button;
-  s.e->button.state = button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK;
+  s.e->button.state = (button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK) | modifiers;
   s.send();
 }
 void move(Gtk::Widget& w, double x, double y, guint state = 0) {
@@ -77,8 +78,9 @@ void move(Gtk::Widget& w, double x, double y, guint state = 0) {
   s.send();
 }
 void scroll(Gtk::Widget& w, double x, double y, GdkScrollDirection direction, double dx = 0,
-            double dy = 0, bool stop = false) {
+            double dy = 0, bool stop = false, guint state = 0) {
   Synth s(GDK_SCROLL, w);
+  s.e->scroll.state = static_cast<GdkModifierType>(state);
   s.e->scroll.x = x;
   s.e->scroll.y = y;
   s.e->scroll.direction = direction;
@@ -286,6 +288,33 @@ TEST_F(SurfaceTest, PointerEventsBecomeOneMessageEach) {
        {}},
       {"pointer leaving", [](auto& w) { Synth(GDK_LEAVE_NOTIFY, w).send(); }, {}},
       {"pointer entering", [](auto& w) { Synth(GDK_ENTER_NOTIFY, w).send(); }, {}},
+      // The keyboard modifiers of each event's state go with it, its buttons do not.
+      {"Shift+press",
+       [](auto& w) { press(w, 10, 20, 1, GDK_BUTTON_PRESS, GDK_SHIFT_MASK); },
+       {call(method::kCursorClickDown, {10, 20, 1, 1})}},
+      {"Ctrl+right press with the left button held",
+       [](auto& w) { press(w, 10, 20, 3, GDK_BUTTON_PRESS, GDK_CONTROL_MASK | GDK_BUTTON1_MASK); },
+       {call(method::kCursorClickDown, {10, 20, 3, 4})}},
+      {"release with Shift and Caps Lock",
+       [](auto& w) { release(w, 30, 40, 1, GDK_SHIFT_MASK | GDK_LOCK_MASK); },
+       {call(method::kCursorClickUp, {30, 40, 1, 3})}},
+      {"Alt+drag",
+       [](auto& w) { move(w, 5, 6, GDK_BUTTON1_MASK | GDK_MOD1_MASK); },
+       {call(method::kCursorDragging, {5, 6, 8})}},
+      {"hover with Num Lock (Mod2) and Super",
+       [](auto& w) { move(w, 5, 6, GDK_MOD2_MASK | GDK_SUPER_MASK); },
+       {call(method::kCursorMove, {5, 6, 16 | (1 << 26)})}},
+      {"hover with the release bit: no modifier",
+       [](auto& w) { move(w, 5, 6, GDK_RELEASE_MASK); },
+       {call(method::kCursorMove, {5, 6})}},
+      {"Ctrl+wheel",
+       [](auto& w) { scroll(w, 1, 2, GDK_SCROLL_DOWN, 0, 0, false, GDK_CONTROL_MASK); },
+       {call(method::kSetScrollDelta, {1, 2, 0, 40, 4})}},
+      {"Shift+wheel: the deltas as they come",
+       [](auto& w) {
+         scroll(w, 1, 2, GDK_SCROLL_SMOOTH, 0, 1, false, GDK_SHIFT_MASK | GDK_META_MASK);
+       },
+       {call(method::kSetScrollDelta, {1, 2, 0, 40, 1 | (1 << 28)})}},
   };
   for (const auto& c : cases) {
     c.input(*view);

@@ -19,6 +19,17 @@ constexpr std::chrono::milliseconds kFocusRetry{50};
 constexpr auto kButtons =
     GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
 
+namespace modifier = protocol::modifier;
+static_assert(modifier::kShift == GDK_SHIFT_MASK && modifier::kLock == GDK_LOCK_MASK &&
+              modifier::kControl == GDK_CONTROL_MASK && modifier::kMod1 == GDK_MOD1_MASK &&
+              modifier::kMod2 == GDK_MOD2_MASK && modifier::kMod3 == GDK_MOD3_MASK &&
+              modifier::kMod4 == GDK_MOD4_MASK && modifier::kMod5 == GDK_MOD5_MASK &&
+              modifier::kSuper == GDK_SUPER_MASK && modifier::kHyper == GDK_HYPER_MASK &&
+              modifier::kMeta == GDK_META_MASK);
+
+// The keyboard modifiers of a pointer event's state, which also holds its buttons.
+protocol::Modifiers modifiersOf(guint state) { return state & modifier::kAll; }
+
 const char* cursorName(CursorType kind) {
   switch (kind) {
     case CursorType::Precise:
@@ -229,19 +240,21 @@ void WebViewState::onPress(const GdkEventButton& event) {
       if (self && self->widget_ && !self->widget_->has_focus()) self->requestFocus();
     });
   }
-  _controller()._cursorClickDown({event.x, event.y}, static_cast<int>(event.button));
+  _controller()._cursorClickDown({event.x, event.y}, static_cast<int>(event.button),
+                                 modifiersOf(event.state));
 }
 
 void WebViewState::onRelease(const GdkEventButton& event) {
-  _controller()._cursorClickUp({event.x, event.y}, static_cast<int>(event.button));
+  _controller()._cursorClickUp({event.x, event.y}, static_cast<int>(event.button),
+                               modifiersOf(event.state));
 }
 
 void WebViewState::onMotion(const GdkEventMotion& event) {
   if (event.state & kButtons) {
-    _controller()._cursorDragging({event.x, event.y});
+    _controller()._cursorDragging({event.x, event.y}, modifiersOf(event.state));
     return;
   }
-  _controller()._cursorMove({event.x, event.y});
+  _controller()._cursorMove({event.x, event.y}, modifiersOf(event.state));
   if (_tooltip) {
     int left = 0, top = 0;
     if (auto* toplevel = widget_->get_toplevel(); toplevel != static_cast<Gtk::Widget*>(widget_))
@@ -283,7 +296,7 @@ void WebViewState::onScroll(const GdkEventScroll& event) {
         ") notches cannot be rounded to integer pixels")));
     return;
   }
-  _controller()._setScrollDelta({event.x, event.y}, *x, *y);
+  _controller()._setScrollDelta({event.x, event.y}, *x, *y, modifiersOf(event.state));
 }
 
 void WebViewState::onFocusChange(bool focused) { _controller().setClientFocus(focused); }

@@ -181,27 +181,34 @@ Future<void> WebViewController::_setSize(double devicePixelRatio, geometry::Size
 }
 
 Future<void> WebViewController::_setScrollDelta(geometry::Point position, std::int64_t dx,
-                                                std::int64_t dy) {
-  return sendAt(method::kSetScrollDelta, position, [dx, dy](protocol::PointerAt at) {
-    return protocol::ScrollDelta{at.x, at.y, dx, dy}.toValue();
+                                                std::int64_t dy, protocol::Modifiers modifiers) {
+  return sendAt(method::kSetScrollDelta, position, [dx, dy, modifiers](protocol::PointerAt at) {
+    return protocol::ScrollDelta{at.x, at.y, dx, dy, modifiers}.toValue();
   });
 }
 
-Future<void> WebViewController::_cursorMove(geometry::Point position) {
-  return sendAt(method::kCursorMove, position, [](protocol::PointerAt at) { return at.toValue(); });
-}
-Future<void> WebViewController::_cursorDragging(geometry::Point position) {
-  return sendAt(method::kCursorDragging, position,
-                [](protocol::PointerAt at) { return at.toValue(); });
-}
-Future<void> WebViewController::_cursorClickDown(geometry::Point position, int button) {
-  return sendAt(method::kCursorClickDown, position, [button](protocol::PointerAt at) {
-    return protocol::Click{at.x, at.y, button}.toValue();
+Future<void> WebViewController::_cursorMove(geometry::Point position,
+                                            protocol::Modifiers modifiers) {
+  return sendAt(method::kCursorMove, position, [modifiers](protocol::PointerAt at) {
+    return protocol::PointerAt{at.x, at.y, modifiers}.toValue();
   });
 }
-Future<void> WebViewController::_cursorClickUp(geometry::Point position, int button) {
-  return sendAt(method::kCursorClickUp, position, [button](protocol::PointerAt at) {
-    return protocol::Click{at.x, at.y, button}.toValue();
+Future<void> WebViewController::_cursorDragging(geometry::Point position,
+                                                protocol::Modifiers modifiers) {
+  return sendAt(method::kCursorDragging, position, [modifiers](protocol::PointerAt at) {
+    return protocol::PointerAt{at.x, at.y, modifiers}.toValue();
+  });
+}
+Future<void> WebViewController::_cursorClickDown(geometry::Point position, int button,
+                                                 protocol::Modifiers modifiers) {
+  return sendAt(method::kCursorClickDown, position, [button, modifiers](protocol::PointerAt at) {
+    return protocol::Click{at.x, at.y, button, modifiers}.toValue();
+  });
+}
+Future<void> WebViewController::_cursorClickUp(geometry::Point position, int button,
+                                               protocol::Modifiers modifiers) {
+  return sendAt(method::kCursorClickUp, position, [button, modifiers](protocol::PointerAt at) {
+    return protocol::Click{at.x, at.y, button, modifiers}.toValue();
   });
 }
 

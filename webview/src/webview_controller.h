@@ -89,16 +89,20 @@ class WebViewController {
   friend struct WebViewControllerPeer;  // tests and benchmarks
 
   // Positions are rounded to integers, halves away from zero; a coordinate that no 64-bit integer
-  // holds fails the operation, and nothing is sent.
+  // holds fails the operation, and nothing is sent. `modifiers` are the keyboard modifiers held at
+  // the event (protocol::modifier); with none, the message is the plain one.
   async::Future<void> _setSize(double devicePixelRatio, geometry::Size size);
-  async::Future<void> _setScrollDelta(geometry::Point position, std::int64_t dx, std::int64_t dy);
-  async::Future<void> _cursorMove(geometry::Point position);
-  async::Future<void> _cursorDragging(geometry::Point position);
+  async::Future<void> _setScrollDelta(geometry::Point position, std::int64_t dx, std::int64_t dy,
+                                      protocol::Modifiers modifiers = 0);
+  async::Future<void> _cursorMove(geometry::Point position, protocol::Modifiers modifiers = 0);
+  async::Future<void> _cursorDragging(geometry::Point position, protocol::Modifiers modifiers = 0);
   // The button as GDK numbers it; the primary one is the plain message.
   async::Future<void> _cursorClickDown(geometry::Point position,
-                                       int button = protocol::kPrimaryButton);
+                                       int button = protocol::kPrimaryButton,
+                                       protocol::Modifiers modifiers = 0);
   async::Future<void> _cursorClickUp(geometry::Point position,
-                                     int button = protocol::kPrimaryButton);
+                                     int button = protocol::kPrimaryButton,
+                                     protocol::Modifiers modifiers = 0);
 
   async::Future<channel::Value> _methodCallhandler(const channel::MethodCall& call);
   void _handleJavascriptChannelMessage(const std::string& channel, const std::string& message,

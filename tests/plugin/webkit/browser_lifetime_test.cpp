@@ -17,8 +17,8 @@
 #include "platform/protocol/quill_pane.h"
 #include "platform/registrar/plugin_registrar.h"
 #include "plugin/webkit/webkit_browser.h"
-#include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/support/plugin_harness.h"
+#include "tests/plugin/support/test_pages.h"
 #include "tests/support/wait.h"
 
 namespace quill::test {
@@ -108,7 +108,7 @@ class BrowserLifetime : public ::testing::Test {
       return !check.hasError() && check.get() == channel::Value{true};
     };
     waitUntil(loaded, "the page to load");
-    browser.pointer(PointerAction::Move, 10, 10, protocol::kPrimaryButton);
+    browser.pointer(PointerAction::Move, 10, 10, protocol::kPrimaryButton, 0);
     browser.run("Quill.postMessage('unanswered')").then([](const auto&) {});
   }
 
@@ -140,8 +140,8 @@ TEST_F(BrowserLifetime, HundredBrowsersComeAndGoWithWorkInFlight) {
     ASSERT_FALSE(windows.empty());
     browser->setSize(1, 300, 500);
     browser->setFocused(true);
-    browser->pointer(PointerAction::Move, 20, 20, protocol::kPrimaryButton);
-    browser->scroll(20, 20, 0, 40);
+    browser->pointer(PointerAction::Move, 20, 20, protocol::kPrimaryButton, 0);
+    browser->scroll(20, 20, 0, 40, 0);
     if (i % 10 == 0) loadPage(*browser);  // most never start their web process
     inFlight.add("loadUrl", browser->loadUrl(server_->url("/a.html")));
     inFlight.add("evaluate", browser->evaluate("1 + 1"));
@@ -182,8 +182,8 @@ TEST_F(BrowserLifetime, APopupGoesWithItsBrowser) {
       return !check.hasError() && check.get() == channel::Value{"[object HTMLButtonElement]"};
     };
     waitUntil(laidOut, "the page to be laid out");
-    browser->pointer(PointerAction::Press, 50, 30, protocol::kPrimaryButton);
-    browser->pointer(PointerAction::Release, 50, 30, protocol::kPrimaryButton);
+    browser->pointer(PointerAction::Press, 50, 30, protocol::kPrimaryButton, 0);
+    browser->pointer(PointerAction::Release, 50, 30, protocol::kPrimaryButton, 0);
     GtkWidget* popup = nullptr;
     waitUntil(
         [&] {
