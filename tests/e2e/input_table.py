@@ -13,6 +13,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 WAIT = 8  # seconds a row waits for the page to show what it expects
@@ -669,6 +670,130 @@ def dialog(button, keys, result, text=None):
     return row
 
 
+# Drag and drop: within the page, into it from a program of the test's own, and out of it to one.
+def press_and_move(t, start, end, steps=8):
+    """Presses the first button at start and moves it to end, step by step; the button stays down."""
+    xdo('mousemove', '--sync', *start)
+    xdo('mousedown', 1)
+    move_along(start, end, steps)
+
+
+def move_along(start, end, steps=8):
+    for step in range(1, steps + 1):
+        xdo('mousemove', '--sync', start[0] + (end[0] - start[0]) * step // steps,
+            start[1] + (end[1] - start[1]) * step // steps)
+
+
+def dragging(t, start, end):
+    """Starts a drag of what is under start and brings it over end; the button stays down."""
+    # Past the engine's threshold first, so the page's drag starts from the element pressed.
+    press_and_move(t, start, (start[0], start[1] + 12), steps=4)
+    move_along((start[0], start[1] + 12), end)
+
+
+def last(events, kind, **fields):
+    match = [e for e in events if e['ev'] == kind and all(e.get(k) == v for k, v in fields.items())]
+    return match[-1] if match else None
+
+
+class Peer:
+    """tests/e2e/dnd_peer.py beside the program under test, and what it printed."""
+
+    def __init__(self, *args):
+        self.lines = []
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'dnd_peer.py'),
+             *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self.read, daemon=True).start()
+        ready = until(lambda: [line for line in self.lines if line.startswith('ready ')], 20)
+        if not ready:
+            self.close()
+            raise Row('the peer program never showed its window')
+        self.box = tuple(int(v) for v in ready[0].split()[1:])
+
+    def read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.rstrip('\n'))
+
+    def reports(self, kind=None):
+        return [r for r in (json.loads(line) for line in list(self.lines) if line.startswith('{'))
+                if kind is None or r['ev'] == kind]
+
+    def point(self, dx, dy):
+        return self.box[0] + dx, self.box[1] + dy
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def pointer_free_after_drag(t, dragend):
+    """After a drag, the page's pointer has no button held: a move over the list says so, and a
+    click clicks."""
+    # A cancelled drag's image flies back to where it started, taking the moves under it.
+    if not until(lambda: t.visible_windows() <= 1):
+        raise Row('the drag image stayed on the screen')
+    x, y = t.point('dnd-2')
+    xdo('mousemove', '--sync', x - 5, y)
+    xdo('mousemove', '--sync', x, y)
+    t.expect('a move after the drag with no button down',
+             lambda ev: (last(ev, 'buttons') or {}).get('buttons') == 0 and
+             last(ev, 'buttons')['seq'] > dragend['seq'], lambda ev: ev[-3:])
+    mark = t.page.last_seq()
+    t.click('dnd-2')
+    t.expect('then a click', lambda ev: any(e['ev'] == 'click' and e['seq'] > mark for e in ev),
+             lambda ev: ev[-3:])
+
+
+def drag_image_at(t, x, y):
+    """One of the program's windows over the others, under the pointer: the drag's image."""
+    def under():
+        for w in t.popups():
+            g = dict(line.split('=', 1) for line in
+                     run('xdotool', 'getwindowgeometry', '--shell', w).split())
+            left, top, width, height = (int(g[k]) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+            if left - 4 <= x <= left + width + 4 and top - 4 <= y <= top + height + 4:
+                return True
+        return False
+    if not t.wayland and until(under) is not True:
+        raise Row(f'no drag image at the pointer {x},{y}')
+
+
+def drag_within_page(t):
+    start, end = t.point('dnd-1'), t.point('dnd-3', dy=20)
+    try:
+        dragging(t, start, end)
+        t.expect_event('dragstart', target='dnd-1', types=['text/plain'])
+        t.expect_event('dragover', target='dnd-3', types=['text/plain'])
+        drag_image_at(t, *end)
+    finally:
+        xdo('mouseup', 1)
+    t.expect_event('drop', target='dnd-3', text='dnd-1', types=['text/plain'],
+                   order=['dnd-2', 'dnd-3', 'dnd-1'])
+    t.expect_event('dragend', target='dnd-1', dropEffect='move', order=['dnd-2', 'dnd-3', 'dnd-1'])
+    pointer_free_after_drag(t, last(t.events(), 'dragend'))
+
+
+def drag_escape(t):
+    start, end = t.point('dnd-1'), t.point('dnd-3', dy=20)
+    try:
+        dragging(t, start, end)
+        t.expect_event('dragover', target='dnd-3')
+        t.key('Escape')
+        # The engine says "move" here, as in an on-screen view, where a browser says "none".
+        t.expect_event('dragend', target='dnd-1', order=['dnd-1', 'dnd-2', 'dnd-3'])
+    finally:
+        xdo('mouseup', 1)
+    pointer_free_after_drag(t, last(t.events(), 'dragend'))
+    t.expect_none('drop')
+
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -718,6 +843,9 @@ ROWS = [
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
+    # Drag and drop.
+    ('a drag within the page reorders a list', drag_within_page),
+    ('Escape cancels a drag within the page', drag_escape),
 ]
 
 
