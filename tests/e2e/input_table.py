@@ -702,7 +702,7 @@ class Peer:
     def __init__(self, *args):
         self.lines = []
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'dnd_peer.py'),
+            ['/usr/bin/python3', os.path.join(os.path.dirname(os.path.abspath(__file__)), 'dnd_peer.py'),
              *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         threading.Thread(target=self.read, daemon=True).start()
         ready = until(lambda: [line for line in self.lines if line.startswith('ready ')], 20)
@@ -794,6 +794,83 @@ def drag_escape(t):
     t.expect_none('drop')
 
 
+def drop_from_peer(t, target, data):
+    """Drags DATA, offered as TARGET by the peer program, onto the page's drop area."""
+    with Peer('source', target, data) as peer:
+        start = peer.point(peer.box[2] // 2, peer.box[3] // 2)
+        end = t.point('dnd-drop')
+        try:
+            press_and_move(t, start, end, steps=12)
+            # The engine's first motion over an element is its dragenter, the next its dragover.
+            move_along(end, (end[0] + 4, end[1]), steps=2)
+            if not until(lambda: last(t.events(), 'dragover', target='dnd-drop')):
+                raise Row(f'the drag never came over the drop area: {t.events()}')
+        finally:
+            xdo('mouseup', 1)
+        t.expect_event('drop', target='dnd-drop')
+        if until(lambda: peer.reports('drag-end')) == []:
+            raise Row(f'the peer\'s drag did not end: {peer.lines}')
+    return last(t.events(), 'drop', target='dnd-drop')
+
+
+def file_dropped_in(t):
+    with tempfile.NamedTemporaryFile('w', prefix='quill-dropped-', suffix='.txt') as dropped:
+        dropped.write('dropped content\n')
+        dropped.flush()
+        name = os.path.basename(dropped.name)
+        drop = drop_from_peer(t, 'text/uri-list', 'file://' + dropped.name + '\r\n')
+        if drop['files'] != [name] or 'Files' not in drop['types']:
+            raise Row(f'the drop did not carry the file: {drop}')
+        t.expect_event('dropped-file', name=name, content='dropped content\n')
+
+
+def text_dropped_in(t):
+    drop = drop_from_peer(t, 'text/plain', 'from another program')
+    if drop['text'] != 'from another program' or drop['files']:
+        raise Row(f'the drop did not carry the text: {drop}')
+
+
+def link_dropped_in(t):
+    drop = drop_from_peer(t, 'text/uri-list', 'https://elsewhere.example/dropped\r\n')
+    if 'https://elsewhere.example/dropped' not in drop['uris'] or drop['files']:
+        raise Row(f'the drop did not carry the link: {drop}')
+
+
+def drag_out(t, start, into, expect):
+    """Drags from start in the page to the peer's entry or image area; expect(peer) says it got it."""
+    with Peer('target') as peer:
+        end = peer.point(peer.box[2] // 2, 12 if into == 'entry' else peer.box[3] - 40)
+        try:
+            dragging(t, start, end)
+            if not until(lambda: any(r.get('widget') == into for r in peer.reports('over'))):
+                raise Row(f'the drag never came over the peer\'s {into}: {peer.lines}')
+        finally:
+            xdo('mouseup', 1)
+        got = until(lambda: expect(peer))
+        if not got:
+            raise Row(f'the peer got {peer.reports()}')
+
+
+def text_dragged_out(t):
+    t.click('dnd-text', repeat=3)
+    t.expect('the paragraph selected',
+             lambda ev: any(e['ev'] == 'selection' and e['text'].strip() == 'outbound' for e in ev),
+             lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
+    drag_out(t, t.point('dnd-text'), 'entry',
+             lambda peer: any(r['text'].strip() == 'outbound' for r in peer.reports('text')))
+
+
+def link_dragged_out(t):
+    link = 'https://app.quill.example/fr/application/linked'
+    drag_out(t, t.point('dnd-link'), 'entry',
+             lambda peer: any(r['text'] == link for r in peer.reports('text')))
+
+
+def image_dragged_out(t):
+    drag_out(t, t.point('dnd-img'), 'images',
+             lambda peer: any(r['size'] == [24, 24] for r in peer.reports('image')))
+
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -846,6 +923,12 @@ ROWS = [
     # Drag and drop.
     ('a drag within the page reorders a list', drag_within_page),
     ('Escape cancels a drag within the page', drag_escape),
+    ('a file dropped from another program is read by the page', file_dropped_in),
+    ('a text dropped from another program', text_dropped_in),
+    ('a link dropped from another program', link_dropped_in),
+    ('a selected text dragged out to another program', text_dragged_out),
+    ('a link dragged out to another program', link_dragged_out),
+    ('an image dragged out to another program', image_dragged_out),
 ]
 
 
