@@ -133,6 +133,9 @@ rows=(
   'HTTP login: user, Tab, password, Return'
   'a sign-in pop-up: opened, says hello, answered, closed by its page'
   'a download shows in the strip, dismissed with a click'
+  # Drag and drop within the page; on this weston Escape does not cancel a drag, and the rows with
+  # a program of the test's own need its window's place, which a Wayland client is not told.
+  'a drag within the page reorders a list'
 )
 echo "== input rows"
 if python3 "$here/input_table.py" events "$quill" --wayland "$wx,$wy,1" "${rows[@]}"; then
