@@ -13,6 +13,7 @@ packages=(
   hunspell-en-us hunspell-fr bubblewrap xdg-dbus-proxy weston wl-clipboard
   librsvg2-bin desktop-file-utils appstream groff-base file lintian iproute2
   openbox
+  gir1.2-gtk-3.0
 )
 missing=()
 for p in "${packages[@]}"; do

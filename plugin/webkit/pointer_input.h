@@ -23,6 +23,9 @@ class PointerInput {
   void release(int x, int y, int button, protocol::Modifiers modifiers);
   // Deltas in logical pixels; positive scrolls down and right.
   void scroll(int x, int y, int dx, int dy, protocol::Modifiers modifiers);
+  // A drag and drop took the pointer while buttons were held: their releases went to the drag,
+  // and no button is down any more for the moves that follow.
+  void forgetButtons() { held_ = GdkModifierType(0); }
 
  private:
   void motion(int x, int y, GdkModifierType state);

@@ -18,6 +18,7 @@
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
 #include "plugin/webkit/cursor_watch.h"
+#include "plugin/webkit/drag_and_drop.h"
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
 #include "plugin/webkit/links_out.h"
@@ -103,7 +104,8 @@ class WebKitBrowser final : public Browser {
         cookies_(webkit_web_context_get_cookie_manager(context_)),
         crashRecovery_(view_.get()),
         unreachable_(view_.get()),
-        links_(view_.get(), registrar.window.gobj()) {
+        links_(view_.get(), registrar.window.gobj()),
+        dragAndDrop_(registrar.window.gobj(), viewWidget(), [this] { pointer_.forgetButtons(); }) {
     WebKitWebView* view = view_.get();
     viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
     viewSignals_.emplace_back(view, "notify::title", G_CALLBACK(onTitle), this);
@@ -354,6 +356,7 @@ class WebKitBrowser final : public Browser {
   CrashRecovery crashRecovery_;
   UnreachablePage unreachable_;
   LinksOut links_;
+  DragAndDrop dragAndDrop_;
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;

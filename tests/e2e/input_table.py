@@ -13,6 +13,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 WAIT = 8  # seconds a row waits for the page to show what it expects
@@ -831,6 +832,205 @@ def own_undo_redo(t):
     # The engine undid and redid nothing of its own meanwhile: typing goes on from the page's value.
     t.type('d')
     t.expect_value('own', 'abd')
+# Drag and drop: within the page, into it from a program of the test's own, and out of it to one.
+def press_and_move(t, start, end, steps=8):
+    """Presses the first button at start and moves it to end, step by step; the button stays down."""
+    xdo('mousemove', '--sync', *start)
+    xdo('mousedown', 1)
+    move_along(start, end, steps)
+
+
+def move_along(start, end, steps=8):
+    for step in range(1, steps + 1):
+        xdo('mousemove', '--sync', start[0] + (end[0] - start[0]) * step // steps,
+            start[1] + (end[1] - start[1]) * step // steps)
+
+
+def dragging(t, start, end):
+    """Starts a drag of what is under start and brings it over end; the button stays down."""
+    # Past the engine's threshold first, so the page's drag starts from the element pressed.
+    press_and_move(t, start, (start[0], start[1] + 12), steps=4)
+    move_along((start[0], start[1] + 12), end)
+
+
+def last(events, kind, **fields):
+    match = [e for e in events if e['ev'] == kind and all(e.get(k) == v for k, v in fields.items())]
+    return match[-1] if match else None
+
+
+class Peer:
+    """tests/e2e/dnd_peer.py beside the program under test, and what it printed."""
+
+    def __init__(self, *args):
+        self.lines = []
+        self.process = subprocess.Popen(
+            ['/usr/bin/python3', os.path.join(os.path.dirname(os.path.abspath(__file__)), 'dnd_peer.py'),
+             *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self.read, daemon=True).start()
+        ready = until(lambda: [line for line in self.lines if line.startswith('ready ')], 20)
+        if not ready:
+            self.close()
+            raise Row('the peer program never showed its window')
+        self.box = tuple(int(v) for v in ready[0].split()[1:])
+
+    def read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.rstrip('\n'))
+
+    def reports(self, kind=None):
+        return [r for r in (json.loads(line) for line in list(self.lines) if line.startswith('{'))
+                if kind is None or r['ev'] == kind]
+
+    def point(self, dx, dy):
+        return self.box[0] + dx, self.box[1] + dy
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def pointer_free_after_drag(t, dragend):
+    """After a drag, the page's pointer has no button held: a move over the list says so, and a
+    click clicks."""
+    # A cancelled drag's image flies back to where it started, taking the moves under it.
+    if not until(lambda: t.visible_windows() <= 1):
+        raise Row('the drag image stayed on the screen')
+    x, y = t.point('dnd-2')
+    xdo('mousemove', '--sync', x - 5, y)
+    xdo('mousemove', '--sync', x, y)
+    t.expect('a move after the drag with no button down',
+             lambda ev: (last(ev, 'buttons') or {}).get('buttons') == 0 and
+             last(ev, 'buttons')['seq'] > dragend['seq'], lambda ev: ev[-3:])
+    mark = t.page.last_seq()
+    t.click('dnd-2')
+    t.expect('then a click', lambda ev: any(e['ev'] == 'click' and e['seq'] > mark for e in ev),
+             lambda ev: ev[-3:])
+
+
+def drag_image_at(t, x, y):
+    """One of the program's windows over the others, under the pointer: the drag's image."""
+    def under():
+        for w in t.popups():
+            g = dict(line.split('=', 1) for line in
+                     run('xdotool', 'getwindowgeometry', '--shell', w).split())
+            left, top, width, height = (int(g[k]) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+            if left - 4 <= x <= left + width + 4 and top - 4 <= y <= top + height + 4:
+                return True
+        return False
+    if not t.wayland and until(under) is not True:
+        raise Row(f'no drag image at the pointer {x},{y}')
+
+
+def drag_within_page(t):
+    start, end = t.point('dnd-1'), t.point('dnd-3', dy=20)
+    try:
+        dragging(t, start, end)
+        t.expect_event('dragstart', target='dnd-1', types=['text/plain'])
+        t.expect_event('dragover', target='dnd-3', types=['text/plain'])
+        drag_image_at(t, *end)
+    finally:
+        xdo('mouseup', 1)
+    t.expect_event('drop', target='dnd-3', text='dnd-1', types=['text/plain'],
+                   order=['dnd-2', 'dnd-3', 'dnd-1'])
+    t.expect_event('dragend', target='dnd-1', dropEffect='move', order=['dnd-2', 'dnd-3', 'dnd-1'])
+    pointer_free_after_drag(t, last(t.events(), 'dragend'))
+
+
+def drag_escape(t):
+    start, end = t.point('dnd-1'), t.point('dnd-3', dy=20)
+    try:
+        dragging(t, start, end)
+        t.expect_event('dragover', target='dnd-3')
+        t.key('Escape')
+        # The engine says "move" here, as in an on-screen view, where a browser says "none".
+        t.expect_event('dragend', target='dnd-1', order=['dnd-1', 'dnd-2', 'dnd-3'])
+    finally:
+        xdo('mouseup', 1)
+    pointer_free_after_drag(t, last(t.events(), 'dragend'))
+    t.expect_none('drop')
+
+
+def drop_from_peer(t, target, data):
+    """Drags DATA, offered as TARGET by the peer program, onto the page's drop area."""
+    with Peer('source', target, data) as peer:
+        start = peer.point(peer.box[2] // 2, peer.box[3] // 2)
+        end = t.point('dnd-drop')
+        try:
+            press_and_move(t, start, end, steps=12)
+            # The engine's first motion over an element is its dragenter, the next its dragover.
+            move_along(end, (end[0] + 4, end[1]), steps=2)
+            if not until(lambda: last(t.events(), 'dragover', target='dnd-drop')):
+                raise Row(f'the drag never came over the drop area: {t.events()}')
+        finally:
+            xdo('mouseup', 1)
+        t.expect_event('drop', target='dnd-drop')
+        if until(lambda: peer.reports('drag-end')) == []:
+            raise Row(f'the peer\'s drag did not end: {peer.lines}')
+    return last(t.events(), 'drop', target='dnd-drop')
+
+
+def file_dropped_in(t):
+    with tempfile.NamedTemporaryFile('w', prefix='quill-dropped-', suffix='.txt') as dropped:
+        dropped.write('dropped content\n')
+        dropped.flush()
+        name = os.path.basename(dropped.name)
+        drop = drop_from_peer(t, 'text/uri-list', 'file://' + dropped.name + '\r\n')
+        if drop['files'] != [name] or 'Files' not in drop['types']:
+            raise Row(f'the drop did not carry the file: {drop}')
+        t.expect_event('dropped-file', name=name, content='dropped content\n')
+
+
+def text_dropped_in(t):
+    drop = drop_from_peer(t, 'text/plain', 'from another program')
+    if drop['text'] != 'from another program' or drop['files']:
+        raise Row(f'the drop did not carry the text: {drop}')
+
+
+def link_dropped_in(t):
+    drop = drop_from_peer(t, 'text/uri-list', 'https://elsewhere.example/dropped\r\n')
+    if 'https://elsewhere.example/dropped' not in drop['uris'] or drop['files']:
+        raise Row(f'the drop did not carry the link: {drop}')
+
+
+def drag_out(t, start, into, expect):
+    """Drags from start in the page to the peer's entry or image area; expect(peer) says it got it."""
+    with Peer('target') as peer:
+        end = peer.point(peer.box[2] // 2, 12 if into == 'entry' else peer.box[3] - 40)
+        try:
+            dragging(t, start, end)
+            if not until(lambda: any(r.get('widget') == into for r in peer.reports('over'))):
+                raise Row(f'the drag never came over the peer\'s {into}: {peer.lines}')
+        finally:
+            xdo('mouseup', 1)
+        got = until(lambda: expect(peer))
+        if not got:
+            raise Row(f'the peer got {peer.reports()}')
+
+
+def text_dragged_out(t):
+    t.click('dnd-text', repeat=3)
+    t.expect('the paragraph selected',
+             lambda ev: any(e['ev'] == 'selection' and e['text'].strip() == 'outbound' for e in ev),
+             lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
+    drag_out(t, t.point('dnd-text'), 'entry',
+             lambda peer: any(r['text'].strip() == 'outbound' for r in peer.reports('text')))
+
+
+def link_dragged_out(t):
+    link = 'https://app.quill.example/fr/application/linked'
+    drag_out(t, t.point('dnd-link'), 'entry',
+             lambda peer: any(r['text'] == link for r in peer.reports('text')))
+
+
+def image_dragged_out(t):
+    drag_out(t, t.point('dnd-img'), 'images',
+             lambda peer: any(r['size'] == [24, 24] for r in peer.reports('image')))
 
 
 ROWS = [
@@ -897,6 +1097,15 @@ ROWS = [
     ('Ctrl+wheel goes to the page, which keeps it', ctrl_wheel),
     ('Alt+drag reaches the page', alt_drag),
     ("the page's own undo and redo", own_undo_redo),
+    # Drag and drop.
+    ('a drag within the page reorders a list', drag_within_page),
+    ('Escape cancels a drag within the page', drag_escape),
+    ('a file dropped from another program is read by the page', file_dropped_in),
+    ('a text dropped from another program', text_dropped_in),
+    ('a link dropped from another program', link_dropped_in),
+    ('a selected text dragged out to another program', text_dragged_out),
+    ('a link dragged out to another program', link_dragged_out),
+    ('an image dragged out to another program', image_dragged_out),
 ]
 
 

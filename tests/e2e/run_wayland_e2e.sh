@@ -138,6 +138,9 @@ rows=(
   'Shift+click extends a text selection' 'Shift+wheel scrolls sideways'
   'Ctrl+wheel goes to the page, which keeps it' 'Alt+drag reaches the page'
   "the page's own undo and redo"
+  # Drag and drop within the page; on this weston Escape does not cancel a drag, and the rows with
+  # a program of the test's own need its window's place, which a Wayland client is not told.
+  'a drag within the page reorders a list'
 )
 echo "== input rows"
 if python3 "$here/input_table.py" events "$quill" --wayland "$wx,$wy,1" "${rows[@]}"; then
