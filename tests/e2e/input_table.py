@@ -1,12 +1,13 @@
 """Real X input into a real program showing tests/e2e/input_page.html: each row types and clicks
 with xdotool, as a user would, and reads back from the fake service's events file what the page
-received. Usage: input_table.py EVENTS PID [--wayland X,Y,SCALE] [ROW...]
+received. Usage: input_table.py EVENTS PID [--ibus] [--wayland X,Y,SCALE] [ROW...]
 
 EVENTS is the fake service's events file, PID the program whose window shows the page. With
 --wayland, the program is a client of weston (run with --debug) nested in the X display: weston's
 window is at X,Y on the X screen and a logical pixel is SCALE of X's; the program's windows and
-pop-ups are read from weston's scene graph, and the clipboard is Wayland's (wl-clipboard). Prints one
-"ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
+pop-ups are read from weston's scene graph, and the clipboard is Wayland's (wl-clipboard). With
+--ibus, the program's input method is the IBus daemon of the run and the rows are IBUS_ROWS. Prints
+one "ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
 import json
 import os
 import re
@@ -669,6 +670,133 @@ def dialog(button, keys, result, text=None):
     return row
 
 
+# An input method daemon: IBus, started by the run (run_input_e2e.sh), with Debian's engines.
+def ibus_engine(name):
+    """Makes the daemon's engine NAME for every field, and waits until it says so (the command's
+    status does not tell)."""
+    subprocess.run(['ibus', 'engine', name], capture_output=True)
+    if until(lambda: run('ibus', 'engine').strip() == name) is not True:
+        raise Row(f'IBus did not take the engine {name}')
+
+
+def ibus_candidates():
+    """The place of IBus's candidate window on the X screen, or None while it does not show."""
+    for panel in run('pgrep', '-x', 'ibus-ui-gtk3').split():
+        try:
+            ids = run('xdotool', 'search', '--onlyvisible', '--pid', panel).split()
+        except subprocess.CalledProcessError:
+            continue
+        for w in ids:
+            g = dict(line.split('=', 1) for line in
+                     run('xdotool', 'getwindowgeometry', '--shell', w).split())
+            return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+    return None
+
+
+def ibus_compose_commit(t):
+    ibus_engine('xkb:us::eng')
+    t.click('a')
+    t.type('ab')
+    t.key('Left')
+    t.expect_value('a', 'ab')
+    ibus_engine('anthy')
+    # Romaji becomes kana in the pre-edit, shown in the field at the caret as it is typed.
+    t.type('nihongo')
+    t.expect_event('compositionstart', target='a')
+    t.expect('the pre-edit in the page',
+             lambda ev: any(e['ev'] == 'preedit' and e['data'] == 'にほんご' for e in ev),
+             lambda ev: t.events('preedit')[-2:])
+    t.expect_value('a', 'aにほんごb')
+    # Space converts; Return commits the conversion where the caret was.
+    t.key('space')
+    t.expect('the conversion in the pre-edit',
+             lambda ev: any(e['ev'] == 'preedit' and e['data'] == '日本語' for e in ev),
+             lambda ev: t.events('preedit')[-2:])
+    t.key('Return')
+    t.expect_event('compositionend', target='a', data='日本語')
+    t.expect_value('a', 'a日本語b')
+    # The caret is after the commit.
+    t.type('X')
+    t.expect_value('a', 'a日本語Xb')
+
+
+def ibus_candidate_window(t):
+    ibus_engine('anthy')
+    t.click('a')
+    t.type('kanji')
+    t.expect_event('compositionstart', target='a')
+    caret = t.events('compositionstart')[-1]
+    # The second space opens the list of candidates.
+    t.key('space', 'space')
+    place = until(ibus_candidates)
+    if not place:
+        raise Row('no candidate window')
+    # Its top left corner under the text: from the composition's start to the converted word's end,
+    # and from the text's middle to the field's bottom edge.
+    x, top, bottom = (t.origin[0] + caret['x'] * t.scale, t.origin[1] + caret['top'] * t.scale,
+                      t.origin[1] + caret['bottom'] * t.scale)
+    height = bottom - top
+    if not (x - 4 <= place[0] <= x + 40 * t.scale and top + height // 2 <= place[1] <= bottom + 4):
+        raise Row(f'the candidate window is at {place[0]},{place[1]}, the composition starts at '
+                  f'{x}, the field from {top} to {bottom}')
+    t.key('Escape', 'Escape')
+    if until(lambda: ibus_candidates() is None) is not True:
+        raise Row('the candidate window stayed after Escape')
+
+
+def ibus_return_commits(t):
+    ibus_engine('anthy')
+    t.click('f')
+    t.type('nihongo')
+    t.expect_event('preedit', data='にほんご')
+    t.key('Return')
+    t.expect_event('compositionend', target='f', data='にほんご')
+    t.expect_value('f', 'にほんご')
+    t.expect_none('submit')
+    # Out of composition, Return submits.
+    t.click('f')
+    t.key('End', 'Return')
+    t.expect_event('submit', value='にほんご')
+
+
+def ibus_fast_typing(t):
+    ibus_engine('anthy')
+    t.click('a')
+    xdo('type', '--delay', 5, 'watashinonamaehanakanodesu')
+    t.expect_event('preedit', data='わたしのなまえはなかのです')
+    t.key('Return')
+    t.expect_value('a', 'わたしのなまえはなかのです')
+
+
+def ibus_passed_on(t):
+    # The keyboard engine hands every key back to the program: each reaches the page once, in
+    # order, typed as fast as a user types.
+    ibus_engine('xkb:us::eng')
+    t.click('a')
+    text = 'Hello, World! (1+2=3) fast'
+    xdo('type', '--delay', 5, text)
+    t.expect_value('a', text)
+    keys = [e['key'] for e in t.events('keydown') if e['target'] == 'a' and e['key'] != 'Shift']
+    if ''.join(keys) != text:
+        raise Row(f'the page got the keys {keys}')
+
+
+def ibus_focus_out(t):
+    # The window loses the focus in the middle of a composition: the pre-edit is committed as it
+    # stands, and typing after the focus comes back starts afresh.
+    ibus_engine('anthy')
+    t.click('a')
+    t.type('kana')
+    t.expect_event('preedit', data='かな')
+    left, top, width, height = t.window_box()
+    xdo('mousemove', '--sync', left + width + 100, top + height // 2)
+    t.expect_event('compositionend', target='a')
+    t.click('a')
+    t.type('ne')
+    t.key('Return')
+    t.expect_value('a', 'かなね')
+
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -720,11 +848,25 @@ ROWS = [
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
 ]
 
+# Run with --ibus, in a session whose input method is IBus.
+IBUS_ROWS = [
+    ('IBus: Japanese composed in the pre-edit at the caret and committed', ibus_compose_commit),
+    ('IBus: the candidate window at the caret', ibus_candidate_window),
+    ('IBus: Return during composition commits, submits nothing', ibus_return_commits),
+    ('IBus: fast typing during composition, nothing lost or doubled', ibus_fast_typing),
+    ('IBus: keys the engine passes on reach the page once, in order', ibus_passed_on),
+    ('IBus: the focus leaving commits the composition', ibus_focus_out),
+]
+
 
 def main():
     events, pid = sys.argv[1:3]
     names = sys.argv[3:]
     wayland = None
+    table_rows = ROWS
+    if names[:1] == ['--ibus']:
+        table_rows = IBUS_ROWS
+        names = names[1:]
     if names[:1] == ['--wayland']:
         wayland = tuple(int(v) for v in names[1].split(','))
         names = names[2:]
@@ -734,7 +876,7 @@ def main():
     # On a nested weston under load, a menu now and then does not open for its click (about one
     # in twenty-five opened under two busy loops): there a failed row gets one more try, and says so.
     tries = 2 if wayland else 1
-    for name, row in ROWS:
+    for name, row in table_rows:
         if only and name not in only:
             continue
         for attempt in range(1, tries + 1):
