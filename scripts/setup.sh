@@ -12,6 +12,7 @@ packages=(
   dbus dbus-x11 at-spi2-core python3-pyatspi orca openssl ca-certificates python3 python3-gi libglib2.0-bin psmisc procps
   hunspell-en-us hunspell-fr bubblewrap xdg-dbus-proxy weston wl-clipboard
   librsvg2-bin desktop-file-utils appstream groff-base file lintian iproute2
+  ibus ibus-gtk3 ibus-anthy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -217,6 +217,14 @@ class Table:
         if seen:
             raise Row(f'no {kind} {fields} expected: got {seen}')
 
+    def settled(self):
+        """Waits until every event the page numbered up to its latest has arrived."""
+        def whole():
+            events = self.page.since(self.mark)
+            return not events or len(events) == events[-1]['seq'] - self.mark
+        if not until(whole):
+            raise Row('the page\'s events did not all arrive')
+
     def popup(self):
         """The place and size of the program's window over its main one."""
         if self.wayland:
@@ -752,11 +760,12 @@ def ibus_return_commits(t):
     t.key('Return')
     t.expect_event('compositionend', target='f', data='にほんご')
     t.expect_value('f', 'にほんご')
-    t.expect_none('submit')
-    # Out of composition, Return submits.
-    t.click('f')
-    t.key('End', 'Return')
+    # Out of composition, Return submits: once, with the committed text.
+    t.key('Return')
     t.expect_event('submit', value='にほんご')
+    t.settled()
+    if len(t.events('submit')) != 1:
+        raise Row(f'submitted {t.events("submit")}')
 
 
 def ibus_fast_typing(t):
@@ -776,22 +785,23 @@ def ibus_passed_on(t):
     text = 'Hello, World! (1+2=3) fast'
     xdo('type', '--delay', 5, text)
     t.expect_value('a', text)
+    t.settled()
     keys = [e['key'] for e in t.events('keydown') if e['target'] == 'a' and e['key'] != 'Shift']
     if ''.join(keys) != text:
         raise Row(f'the page got the keys {keys}')
 
 
 def ibus_focus_out(t):
-    # The window loses the focus in the middle of a composition: the pre-edit is committed as it
-    # stands, and typing after the focus comes back starts afresh.
+    # The window loses the focus in the middle of a composition and gets it back: the pre-edit is
+    # committed as it stood (by then, as in the on-screen view), and typing goes on after it.
     ibus_engine('anthy')
     t.click('a')
     t.type('kana')
     t.expect_event('preedit', data='かな')
-    left, top, width, height = t.window_box()
-    xdo('mousemove', '--sync', left + width + 100, top + height // 2)
-    t.expect_event('compositionend', target='a')
-    t.click('a')
+    root = run('xdotool', 'search', '--maxdepth', '0', '--name', '').split()[0]
+    xdo('windowfocus', '--sync', root)
+    xdo('windowfocus', '--sync', t.window)
+    t.expect_event('compositionend', target='a', data='かな')
     t.type('ne')
     t.key('Return')
     t.expect_value('a', 'かなね')
@@ -855,7 +865,7 @@ IBUS_ROWS = [
     ('IBus: Return during composition commits, submits nothing', ibus_return_commits),
     ('IBus: fast typing during composition, nothing lost or doubled', ibus_fast_typing),
     ('IBus: keys the engine passes on reach the page once, in order', ibus_passed_on),
-    ('IBus: the focus leaving commits the composition', ibus_focus_out),
+    ('IBus: the focus leaving and coming back commits the composition', ibus_focus_out),
 ]
 
 

@@ -55,6 +55,9 @@ run_table() {  # label, then the command that shows the page
   fi
 }
 rows=("$@")
+# GTK's own input method, as in a session that runs no input method daemon: where IBus's GTK module
+# is installed, GTK would otherwise take it, and without its daemon it has no Ctrl+Shift+U.
+export GTK_IM_MODULE=gtk-im-context-simple
 run_table quill "$program"
 if [ -n "${QUILL_INPUT_REFERENCE:-}" ]; then
   reference_status=$status
