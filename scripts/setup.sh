@@ -14,6 +14,7 @@ packages=(
   librsvg2-bin desktop-file-utils appstream groff-base file lintian iproute2
   openbox
   gir1.2-gtk-3.0
+  ibus ibus-gtk3 ibus-anthy
 )
 missing=()
 for p in "${packages[@]}"; do

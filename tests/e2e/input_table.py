@@ -1,12 +1,13 @@
 """Real X input into a real program showing tests/e2e/input_page.html: each row types and clicks
 with xdotool, as a user would, and reads back from the fake service's events file what the page
-received. Usage: input_table.py EVENTS PID [--wayland X,Y,SCALE] [ROW...]
+received. Usage: input_table.py EVENTS PID [--ibus] [--wayland X,Y,SCALE] [ROW...]
 
 EVENTS is the fake service's events file, PID the program whose window shows the page. With
 --wayland, the program is a client of weston (run with --debug) nested in the X display: weston's
 window is at X,Y on the X screen and a logical pixel is SCALE of X's; the program's windows and
-pop-ups are read from weston's scene graph, and the clipboard is Wayland's (wl-clipboard). Prints one
-"ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
+pop-ups are read from weston's scene graph, and the clipboard is Wayland's (wl-clipboard). With
+--ibus, the program's input method is the IBus daemon of the run and the rows are IBUS_ROWS. Prints
+one "ok:" or "FAIL:" line per row, then "N passed, N failed"; exits 1 when a row failed."""
 import json
 import os
 import re
@@ -216,6 +217,14 @@ class Table:
         seen = [e for e in self.page.poll() if mark < e['seq'] <= upto and match(e)]
         if seen:
             raise Row(f'no {kind} {fields} expected: got {seen}')
+
+    def settled(self):
+        """Waits until every event the page numbered up to its latest has arrived."""
+        def whole():
+            events = self.page.since(self.mark)
+            return not events or len(events) == events[-1]['seq'] - self.mark
+        if not until(whole):
+            raise Row('the page\'s events did not all arrive')
 
     def popup(self):
         """The place and size of the program's window over its main one."""
@@ -729,6 +738,8 @@ def restore_by_window_manager(t):
 
 def workspace(n):
     return lambda t: xdo('set_desktop', n)
+
+
 # Modifiers held at pointer events, and the page first for undo and redo.
 def holding(key, action):
     """Runs action with key held down, as a user holds Shift or Ctrl while clicking."""
@@ -832,6 +843,8 @@ def own_undo_redo(t):
     # The engine undid and redid nothing of its own meanwhile: typing goes on from the page's value.
     t.type('d')
     t.expect_value('own', 'abd')
+
+
 # Drag and drop: within the page, into it from a program of the test's own, and out of it to one.
 def press_and_move(t, start, end, steps=8):
     """Presses the first button at start and moves it to end, step by step; the button stays down."""
@@ -1033,6 +1046,135 @@ def image_dragged_out(t):
              lambda peer: any(r['size'] == [24, 24] for r in peer.reports('image')))
 
 
+# An input method daemon: IBus, started by the run (run_input_e2e.sh), with Debian's engines.
+def ibus_engine(name):
+    """Makes the daemon's engine NAME for every field, and waits until it says so (the command's
+    status does not tell)."""
+    subprocess.run(['ibus', 'engine', name], capture_output=True)
+    if until(lambda: run('ibus', 'engine').strip() == name) is not True:
+        raise Row(f'IBus did not take the engine {name}')
+
+
+def ibus_candidates():
+    """The place of IBus's candidate window on the X screen, or None while it does not show."""
+    for panel in run('pgrep', '-x', 'ibus-ui-gtk3').split():
+        try:
+            ids = run('xdotool', 'search', '--onlyvisible', '--pid', panel).split()
+        except subprocess.CalledProcessError:
+            continue
+        for w in ids:
+            g = dict(line.split('=', 1) for line in
+                     run('xdotool', 'getwindowgeometry', '--shell', w).split())
+            return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+    return None
+
+
+def ibus_compose_commit(t):
+    ibus_engine('xkb:us::eng')
+    t.click('a')
+    t.type('ab')
+    t.key('Left')
+    t.expect_value('a', 'ab')
+    ibus_engine('anthy')
+    # Romaji becomes kana in the pre-edit, shown in the field at the caret as it is typed.
+    t.type('nihongo')
+    t.expect_event('compositionstart', target='a')
+    t.expect('the pre-edit in the page',
+             lambda ev: any(e['ev'] == 'preedit' and e['data'] == 'にほんご' for e in ev),
+             lambda ev: t.events('preedit')[-2:])
+    t.expect_value('a', 'aにほんごb')
+    # Space converts; Return commits the conversion where the caret was.
+    t.key('space')
+    t.expect('the conversion in the pre-edit',
+             lambda ev: any(e['ev'] == 'preedit' and e['data'] == '日本語' for e in ev),
+             lambda ev: t.events('preedit')[-2:])
+    t.key('Return')
+    t.expect_event('compositionend', target='a', data='日本語')
+    t.expect_value('a', 'a日本語b')
+    # The caret is after the commit.
+    t.type('X')
+    t.expect_value('a', 'a日本語Xb')
+
+
+def ibus_candidate_window(t):
+    ibus_engine('anthy')
+    t.click('a')
+    t.type('kanji')
+    t.expect_event('compositionstart', target='a')
+    caret = t.events('compositionstart')[-1]
+    # The second space opens the list of candidates.
+    t.key('space', 'space')
+    place = until(ibus_candidates)
+    if not place:
+        raise Row('no candidate window')
+    # Its top left corner under the text: from the composition's start to the converted word's end,
+    # and from the text's middle to the field's bottom edge.
+    x, top, bottom = (t.origin[0] + caret['x'] * t.scale, t.origin[1] + caret['top'] * t.scale,
+                      t.origin[1] + caret['bottom'] * t.scale)
+    height = bottom - top
+    if not (x - 4 <= place[0] <= x + 40 * t.scale and top + height // 2 <= place[1] <= bottom + 4):
+        raise Row(f'the candidate window is at {place[0]},{place[1]}, the composition starts at '
+                  f'{x}, the field from {top} to {bottom}')
+    t.key('Escape', 'Escape')
+    if until(lambda: ibus_candidates() is None) is not True:
+        raise Row('the candidate window stayed after Escape')
+
+
+def ibus_return_commits(t):
+    ibus_engine('anthy')
+    t.click('f')
+    t.type('nihongo')
+    t.expect_event('preedit', data='にほんご')
+    t.key('Return')
+    t.expect_event('compositionend', target='f', data='にほんご')
+    t.expect_value('f', 'にほんご')
+    # Out of composition, Return submits: once, with the committed text.
+    t.key('Return')
+    t.expect_event('submit', value='にほんご')
+    t.settled()
+    if len(t.events('submit')) != 1:
+        raise Row(f'submitted {t.events("submit")}')
+
+
+def ibus_fast_typing(t):
+    ibus_engine('anthy')
+    t.click('a')
+    xdo('type', '--delay', 5, 'watashinonamaehanakanodesu')
+    t.expect_event('preedit', data='わたしのなまえはなかのです')
+    t.key('Return')
+    t.expect_value('a', 'わたしのなまえはなかのです')
+
+
+def ibus_passed_on(t):
+    # The keyboard engine hands every key back to the program: each reaches the page once, in
+    # order, typed as fast as a user types.
+    ibus_engine('xkb:us::eng')
+    t.click('a')
+    text = 'Hello, World! (1+2=3) fast'
+    xdo('type', '--delay', 5, text)
+    t.expect_value('a', text)
+    t.settled()
+    keys = [e['key'] for e in t.events('keydown') if e['target'] == 'a' and e['key'] != 'Shift']
+    if ''.join(keys) != text:
+        raise Row(f'the page got the keys {keys}')
+
+
+def ibus_focus_out(t):
+    # The window loses the focus in the middle of a composition and gets it back: the pre-edit is
+    # committed as it stood (by then, as in the on-screen view), and typing goes on after it.
+    ibus_engine('anthy')
+    t.click('a')
+    t.type('kana')
+    t.expect_event('preedit', data='かな')
+    root = run('xdotool', 'search', '--maxdepth', '0', '--name', '').split()[0]
+    xdo('windowfocus', '--sync', root)
+    xdo('windowfocus', '--sync', t.window)
+    t.expect_event('compositionend', target='a', data='かな')
+    t.type('ne')
+    t.key('Return')
+    t.expect_value('a', 'かなね')
+
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -1108,11 +1250,25 @@ ROWS = [
     ('an image dragged out to another program', image_dragged_out),
 ]
 
+# Run with --ibus, in a session whose input method is IBus.
+IBUS_ROWS = [
+    ('IBus: Japanese composed in the pre-edit at the caret and committed', ibus_compose_commit),
+    ('IBus: the candidate window at the caret', ibus_candidate_window),
+    ('IBus: Return during composition commits, submits nothing', ibus_return_commits),
+    ('IBus: fast typing during composition, nothing lost or doubled', ibus_fast_typing),
+    ('IBus: keys the engine passes on reach the page once, in order', ibus_passed_on),
+    ('IBus: the focus leaving and coming back commits the composition', ibus_focus_out),
+]
+
 
 def main():
     events, pid = sys.argv[1:3]
     names = sys.argv[3:]
     wayland = None
+    table_rows = ROWS
+    if names[:1] == ['--ibus']:
+        table_rows = IBUS_ROWS
+        names = names[1:]
     if names[:1] == ['--wayland']:
         wayland = tuple(int(v) for v in names[1].split(','))
         names = names[2:]
@@ -1122,7 +1278,7 @@ def main():
     # On a nested weston under load, a menu now and then does not open for its click (about one
     # in twenty-five opened under two busy loops): there a failed row gets one more try, and says so.
     tries = 2 if wayland else 1
-    for name, row in ROWS:
+    for name, row in table_rows:
         if only and name not in only:
             continue
         for attempt in range(1, tries + 1):

@@ -58,10 +58,52 @@ run_table() {  # label, then the command that shows the page
   fi
 }
 rows=("$@")
+# GTK's own input method, as in a session that runs no input method daemon: where IBus's GTK module
+# is installed, GTK would otherwise take it, and without its daemon it has no Ctrl+Shift+U.
+export GTK_IM_MODULE=gtk-im-context-simple
 run_table quill "$program"
 if [ -n "${QUILL_INPUT_REFERENCE:-}" ]; then
   reference_status=$status
   run_table plain-view "$QUILL_INPUT_REFERENCE" "$start_url" || true
   status=$reference_status
+fi
+# With an input method daemon, as a desktop session has it: IBus on the run's display, its address,
+# settings (a key file: the engines never change the keyboard layout a row sets, and Japanese
+# starts in hiragana) and cache in the run's own folders, the program told by GTK_IM_MODULE. The
+# IBus rows of the table run there (input_table.py --ibus), when no rows or some of them are named.
+start_ibus() {
+  mkdir -p "$work/config/glib-2.0/settings" "$work/cache" "$work/home"
+  printf '%s\n' '[org/freedesktop/ibus/general]' 'use-system-keyboard-layout=true' \
+    '[org/freedesktop/ibus/engine/anthy/common]' 'input-mode=0' \
+    >"$work/config/glib-2.0/settings/keyfile"
+  export XDG_CACHE_HOME="$work/cache"
+  # Debian's engines are scripts for Debian's Python, whatever python3 comes first in PATH; the
+  # Japanese one keeps its dictionaries in a home folder.
+  HOME="$work/home" PATH=/usr/bin:/bin:$PATH GSETTINGS_BACKEND=keyfile ibus-daemon --config=disable \
+    --emoji-extension=disable --cache=none --timeout=120000 >ibus.log 2>&1 &
+  pids+=($!)
+  # The program's input method; not the panel's, which is a GTK program of IBus's own.
+  export GTK_IM_MODULE=ibus
+  # Until the daemon answers that its engine is anthy, one request a second: a request made while
+  # another waits cancels it, and the command's status does not tell whether the engine was taken.
+  local i
+  for i in $(seq 120); do
+    ibus engine anthy 2>/dev/null || true
+    [ "$(ibus engine 2>/dev/null)" != anthy ] || return 0
+    sleep 1
+  done
+  echo "IBus did not start its engine:" >&2
+  cat ibus.log >&2
+  return 1
+}
+if [ ${#rows[@]} -eq 0 ] || printf '%s\n' "${rows[@]}" | grep -q '^IBus: '; then
+  start_ibus
+  rows=(--ibus "$@")
+  run_table quill-ibus "$program"
+  if [ -n "${QUILL_INPUT_REFERENCE:-}" ]; then
+    reference_status=$status
+    run_table plain-view-ibus "$QUILL_INPUT_REFERENCE" "$start_url" || true
+    status=$reference_status
+  fi
 fi
 exit $status
