@@ -26,6 +26,10 @@ cleanup+=("rm -rf '$XDG_RUNTIME_DIR'")
 eval "$(dbus-launch --sh-syntax)"
 cleanup+=("kill $DBUS_SESSION_BUS_PID 2>/dev/null || true")
 
+# GTK's own input method, as in a session that runs no input method daemon: with IBus's GTK module
+# installed GTK would take it, and it behaves otherwise without its daemon. The IBus rows start one.
+export GTK_IM_MODULE=gtk-im-context-simple
+
 status=0
 echo "== tests"
 ctest --test-dir build --output-on-failure || status=1

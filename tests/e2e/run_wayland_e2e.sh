@@ -30,6 +30,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
 mkdir -p "$work/config" shots
 echo "XDG_DOWNLOAD_DIR=\"$work/downloads\"" >"$work/config/user-dirs.dirs"
 export QUILL_E2E_DOWNLOADS="$work/downloads"
+# GTK's own input method, as in a session that runs no input method daemon (see run_input_e2e.sh).
+export GTK_IM_MODULE=gtk-im-context-simple
 
 socket=
 weston=

@@ -53,7 +53,7 @@ linked_with_debian_flags() {  # relro and bindnow, from Debian's LDFLAGS
   readelf --dynamic --program-headers "$out/root/$1" >"$out/readelf.txt" &&
     grep -q GNU_RELRO "$out/readelf.txt" && grep -q 'FLAGS.*\bNOW\b' "$out/readelf.txt"
 }
-for file in usr/bin/quill usr/lib/quill/libquill-webview.so; do
+for file in usr/bin/quill usr/lib/quill/libquill-webview.so usr/lib/quill/libquill-platform.so; do
   check "$file is linked with Debian's flags (read-only relocations, bound now)" \
     linked_with_debian_flags "$file"
 done
@@ -62,7 +62,7 @@ echo "Depends: $depends"
 check "the dependencies come from the program's libraries" \
   bash -c 'grep -q "libwebkit2gtk-4.1-0 (>= " <<<"$1" && grep -q "libgtkmm-3.0-1v5 (>= " <<<"$1" && grep -q "bubblewrap" <<<"$1"' _ "$depends"
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$out/contents"
-for file in ./usr/bin/quill ./usr/lib/quill/libquill-webview.so \
+for file in ./usr/bin/quill ./usr/lib/quill/libquill-webview.so ./usr/lib/quill/libquill-platform.so \
   ./usr/share/applications/org.quill.Quill.desktop \
   ./usr/share/metainfo/org.quill.Quill.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/org.quill.Quill.svg \

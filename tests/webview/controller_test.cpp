@@ -216,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControllerTest, ACoordinateThatCannotBeRoundedFailsTheOperationAndSendsNothing) {
   using Send = Future<void> (*)(WebViewController&, geometry::Point);
   const Send positionOperations[] = {
-      Peer::cursorMove, Peer::cursorDragging, Peer::cursorClickDown, Peer::cursorClickUp,
+      [](WebViewController& c, geometry::Point at) { return Peer::cursorMove(c, at); },
+      [](WebViewController& c, geometry::Point at) { return Peer::cursorDragging(c, at); },
+      [](WebViewController& c, geometry::Point at) { return Peer::cursorClickDown(c, at); },
+      [](WebViewController& c, geometry::Point at) { return Peer::cursorClickUp(c, at); },
       [](WebViewController& c, geometry::Point at) { return Peer::setScrollDelta(c, at, 1, 1); }};
   const geometry::Point badPositions[] = {{kNaN, 1},  {1, kNaN},   {kInf, 1},
                                           {1, -kInf}, {9.3e18, 0}, {0, -1e300}};
