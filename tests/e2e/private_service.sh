@@ -83,7 +83,14 @@ stop_started() {  # ends every process in pids, the latest first, and waits for 
 # A window manager (openbox, four workspaces), as on a desktop: it minimises and restores windows,
 # moves them between workspaces and gives them the focus. Adds it to `pids` when there is one.
 start_window_manager() {
-  openbox --sm-disable >openbox.log 2>&1 &
+  # Alt with a press, a drag or the wheel is the page's, as under a window manager that leaves them
+  # to the windows: openbox's own bindings would move and resize the window with them.
+  python3 - /etc/xdg/openbox/rc.xml openbox.xml <<'EOF'
+import re, sys
+rc = open(sys.argv[1]).read()
+open(sys.argv[2], 'w').write(re.sub(r'<mousebind button="A-[^"]*".*?</mousebind>', '', rc, flags=re.S))
+EOF
+  openbox --sm-disable --config-file "$PWD/openbox.xml" >openbox.log 2>&1 &
   pids+=($!)
   # Openbox says it manages the screen by the supporting-window property of the root window.
   managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
