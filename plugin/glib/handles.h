@@ -1,7 +1,8 @@
-// Ownership of what the plug-in holds from GLib: object references, errors, strings, state kept
-// with an object, and signal connections.
+// Ownership of what the plug-in holds from GLib: object references, errors, strings, parsed
+// addresses, GDK events, state kept with an object, and signal connections.
 #pragma once
 
+#include <gdk/gdk.h>
 #include <glib-object.h>
 
 #include <memory>
@@ -33,6 +34,16 @@ struct GFree {
   void operator()(gpointer p) const { g_free(p); }
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
+
+struct GUriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
+
+struct GdkEventFree {
+  void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 
 // The text of a GLib-owned string, or "" for none; frees it.
 inline std::string takeString(char* text) {

@@ -5,15 +5,6 @@
 #include <memory>
 
 namespace quill::plugin::webkit {
-namespace {
-
-struct EventFree {
-  void operator()(GdkEvent* e) const { gdk_event_free(e); }
-};
-using EventPtr = std::unique_ptr<GdkEvent, EventFree>;
-
-}  // namespace
-
 KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view)
     : program_(program),
       offscreen_(offscreen),
@@ -42,7 +33,7 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
   auto* self = static_cast<KeyboardInput*>(data);
   GdkWindow* target = gtk_widget_get_window(self->view_);
   if (!self->focused_ || !target) return GDK_EVENT_PROPAGATE;
-  EventPtr copy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+  glib::GdkEventPtr copy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
   if (copy->key.window) g_object_unref(copy->key.window);
   copy->key.window = GDK_WINDOW(g_object_ref(target));
   gtk_widget_event(self->view_, copy.get());
@@ -82,7 +73,7 @@ void KeyboardInput::setFocused(bool focused) {
 void KeyboardInput::sendFocusChange(bool in) {
   GdkWindow* window = gtk_widget_get_window(offscreen_);
   if (!window) return;
-  EventPtr event(gdk_event_new(GDK_FOCUS_CHANGE));
+  glib::GdkEventPtr event(gdk_event_new(GDK_FOCUS_CHANGE));
   event->focus_change.window = GDK_WINDOW(g_object_ref(window));
   event->focus_change.send_event = TRUE;
   event->focus_change.in = in;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
+#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -43,10 +44,6 @@ GdkModifierType maskOf(int button) {
                                     : GdkModifierType(0);
 }
 
-struct EventFree {
-  void operator()(GdkEvent* e) const { gdk_event_free(e); }
-};
-
 }  // namespace
 
 GdkEvent* PointerInput::newEvent(GdkEventType type) {
@@ -63,7 +60,7 @@ GdkEvent* PointerInput::newEvent(GdkEventType type) {
 // Through GDK's own queue, in order, as events from the X server come: the engine peeks at that
 // queue to tell a double click's second press from a plain one.
 void PointerInput::dispatch(GdkEvent* event) {
-  std::unique_ptr<GdkEvent, EventFree> owned(event);
+  glib::GdkEventPtr owned(event);
   if (!event->any.window) return;
   if (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
       event->type == GDK_3BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)

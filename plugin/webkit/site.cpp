@@ -8,16 +8,8 @@
 #include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
-namespace {
-
-struct UriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-}  // namespace
-
 std::string siteOf(const std::string& uri) {
-  std::unique_ptr<GUri, UriUnref> parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
+  glib::GUriPtr parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
   const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
   if (host == nullptr || *host == '\0') return {};
   const std::string lower = glib::takeString(g_ascii_strdown(host, -1));

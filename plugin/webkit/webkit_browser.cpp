@@ -56,12 +56,11 @@ struct WebAddress {
 // spaces or controls in it) where its scheme needs one. Nothing for any other.
 std::optional<WebAddress> loadableAddress(const std::string& uri) {
   GError* error = nullptr;
-  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, &error);
+  glib::GUriPtr parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, &error));
   glib::GErrorPtr owned(error);
   if (!parsed) return std::nullopt;
-  const char* host = g_uri_get_host(parsed);
-  WebAddress address{g_uri_get_scheme(parsed), host ? host : ""};
-  g_uri_unref(parsed);
+  const char* host = g_uri_get_host(parsed.get());
+  WebAddress address{g_uri_get_scheme(parsed.get()), host ? host : ""};
   auto validHost = [](const std::string& h) {
     return !h.empty() && std::none_of(h.begin(), h.end(), [](char c) {
       return static_cast<unsigned char>(c) <= ' ' || c == 0x7f;

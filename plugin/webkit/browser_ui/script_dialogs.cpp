@@ -76,8 +76,7 @@ void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
 // The page's address heads the dialog, so a page cannot pass its text off as the program's.
 void setTitleFromPage(GtkWindow* dialog, WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> parsed(
-      uri != nullptr ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr, g_uri_unref);
+  glib::GUriPtr parsed(uri != nullptr ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr);
   if (parsed == nullptr) return;
   const char* host = g_uri_get_host(parsed.get());
   gtk_window_set_title(dialog, host != nullptr && *host ? host : uri);
