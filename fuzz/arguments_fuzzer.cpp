@@ -1,14 +1,20 @@
-// Feeds arbitrary values to every message's reader, as the plug-in and the controller read each
-// command's and event's argument: each must read or fail with "bad-arguments", and what reads must
-// read back the same from what it writes (bytes are compared, since NaN is not equal to itself).
-// The first byte picks the message, the rest is the value's encoding.
+// Feeds arbitrary values to the reader of every argument and reply of the message table, as the
+// plug-in and the controller read each command's and event's argument: each must read or fail with
+// "bad-arguments", and what reads must read back the same from what it writes (bytes are compared,
+// since NaN is not equal to itself). The first byte picks the message, the rest is the value's
+// encoding.
+#include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/channel/codec.h"
 #include "platform/channel/errors.h"
 #include "platform/protocol/argument_reader.h"
-#include "platform/protocol/messages.h"
+#include "platform/protocol/message_table.h"
 
 namespace {
 
@@ -27,26 +33,52 @@ void readBack(const channel::Value& value) {
   }
 }
 
-using Reader = void (*)(const channel::Value&);
-constexpr Reader kReaders[] = {
-    readBack<protocol::InitReply>,
-    readBack<protocol::SetSize>,
-    readBack<protocol::PointerAt>,
-    readBack<protocol::Click>,
-    readBack<protocol::ScrollDelta>,
-    readBack<protocol::ClientFocus>,
-    readBack<protocol::Url>,
-    readBack<protocol::Script>,
-    readBack<protocol::ChannelNames>,
-    readBack<protocol::ChannelCallBack>,
-    readBack<protocol::SetCookie>,
-    readBack<protocol::DeleteCookie>,
-    readBack<protocol::Title>,
-    readBack<protocol::ChannelMessage>,
-    readBack<protocol::Tooltip>,
-    readBack<protocol::CursorChanged>,
-    readBack<protocol::ConsoleMessage>,
+// Every argument and reply type of the table that is read from the channel, each once, in the
+// order the table first names it: the committed corpus picks readers by this order.
+template <class T>
+concept Readable = requires(const protocol::ArgumentReader& in) {
+  { T::fromValue(in) } -> std::same_as<T>;
 };
+
+template <class... Ts>
+struct Types {};
+
+template <class Kept, class... Rest>
+struct Distinct {
+  using type = Kept;
+};
+
+template <class... Kept, class T, class... Rest>
+struct Distinct<Types<Kept...>, T, Rest...> {
+  using type = typename std::conditional_t<!Readable<T> || (std::is_same_v<T, Kept> || ...),
+                                           Distinct<Types<Kept...>, Rest...>,
+                                           Distinct<Types<Kept..., T>, Rest...>>::type;
+};
+
+template <class Messages>
+struct ReadTypes;
+
+template <class... Messages>
+struct ReadTypes<std::tuple<Messages...>> {
+  using Flat = decltype(std::tuple_cat(
+      std::declval<std::tuple<typename Messages::Argument, typename Messages::Reply>>()...));
+  template <class Tuple>
+  struct Of;
+  template <class... Ts>
+  struct Of<std::tuple<Ts...>> {
+    using type = typename Distinct<Types<>, Ts...>::type;
+  };
+  using type = typename Of<Flat>::type;
+};
+
+using Reader = void (*)(const channel::Value&);
+
+template <class... Ts>
+constexpr std::array<Reader, sizeof...(Ts)> readersOf(Types<Ts...>) {
+  return {readBack<Ts>...};
+}
+
+constexpr auto kReaders = readersOf(typename ReadTypes<protocol::AllMessages>::type{});
 
 }  // namespace
 

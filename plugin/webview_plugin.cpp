@@ -1,14 +1,15 @@
 #include "plugin/webview_plugin.h"
 
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/channel/errors.h"
 #include "platform/channel/method_channel.h"
 #include "platform/log/startup_trace.h"
 #include "platform/protocol/argument_reader.h"
-#include "platform/protocol/messages.h"
-#include "platform/protocol/quill_pane.h"
+#include "platform/protocol/message_table.h"
 #include "plugin/webkit/webkit_browser.h"
 
 namespace quill::plugin {
@@ -40,7 +41,7 @@ class WebViewPlugin {
   using Handler = std::function<async::Future<Value>(const ArgumentReader&)>;
 
   async::Future<Value> handle(const channel::MethodCall& call) {
-    if (call.method == method::kInit) return init();
+    if (call.method == method::Init::kName) return init();
     const auto it = handlers_.find(call.method);
     if (it == handlers_.end())
       throw channel::PlatformException(
@@ -55,114 +56,102 @@ class WebViewPlugin {
   async::Future<Value> init() {
     log::markStartup("\"init\" received");
     if (!browser_) browser_ = createWebKitBrowser(registrar_, pageEvents());
-    return async::Future<Value>::value(protocol::InitReply{browser_->textureId()}.toValue());
+    return async::Future<Value>::value(method::Init::Reply{browser_->textureId()}.toValue());
   }
 
-  template <class Message>
-  void send(const char* name, const Message& message) {
+  template <class E>
+  void send(const typename E::Argument& argument) {
     // A delivery that fails is reported by the future as an unhandled error.
-    channel_.invokeMethod(name, message.toValue());
+    channel_.invokeMethod(E::kName, argument.toValue());
   }
 
   PageEvents pageEvents() {
     PageEvents e;
-    e.urlChanged = [this](const std::string& url) { send(event::kUrlChanged, protocol::Url{url}); };
-    e.titleChanged = [this](const std::string& title) {
-      send(event::kTitleChanged, protocol::Title{title});
-    };
-    e.tooltipChanged = [this](const std::string& text) {
-      send(event::kTooltip, protocol::Tooltip{text});
-    };
+    e.urlChanged = [this](const std::string& url) { send<event::UrlChanged>({url}); };
+    e.titleChanged = [this](const std::string& title) { send<event::TitleChanged>({title}); };
+    e.tooltipChanged = [this](const std::string& text) { send<event::Tooltip>({text}); };
     e.cursorChanged = [this](protocol::CursorType type) {
-      send(event::kCursorChanged, protocol::CursorChanged{static_cast<std::int64_t>(type)});
+      send<event::CursorChanged>({static_cast<std::int64_t>(type)});
     };
-    e.consoleMessage = [this](const ConsoleMessage& m) { send(event::kConsoleMessage, m); };
-    e.channelMessage = [this](const ChannelPost& p) { send(event::kJavascriptChannelMessage, p); };
+    e.consoleMessage = [this](const ConsoleMessage& m) { send<event::ConsoleMessage>(m); };
+    e.channelMessage = [this](const ChannelPost& p) { send<event::JavascriptChannelMessage>(p); };
     return e;
   }
 
-  // A handler that reads the call's argument as a Message and hands it to `run`.
-  template <class Message>
-  static Handler reading(std::function<async::Future<Value>(const Message&)> run) {
-    return [run = std::move(run)](const ArgumentReader& in) { return run(Message::fromValue(in)); };
+  // Method M's handler: `run` takes M's argument (nothing where M has none) and gives what M
+  // replies: nothing or a Future<void> where M replies null, else a future of M's reply.
+  template <class M, class Run>
+  static std::pair<const std::string, Handler> on(Run run) {
+    return {M::kName, [run = std::move(run)](const ArgumentReader& in) -> async::Future<Value> {
+              const auto call = [&] {
+                if constexpr (std::is_same_v<typename M::Argument, protocol::NoArgument>)
+                  return run();
+                else
+                  return run(M::Argument::fromValue(in));
+              };
+              using Result = decltype(call());
+              if constexpr (!std::is_same_v<typename M::Reply, protocol::NoReply>) {
+                static_assert(std::is_same_v<Result, async::Future<typename M::Reply>>);
+                return call();
+              } else if constexpr (std::is_void_v<Result>) {
+                call();
+                return done();
+              } else {
+                static_assert(std::is_same_v<Result, async::Future<void>>);
+                return afterward(call());
+              }
+            }};
   }
 
-  // A handler for a method without an argument.
-  static Handler plain(std::function<void()> run) {
-    return [run = std::move(run)](const ArgumentReader&) {
-      run();
-      return done();
-    };
-  }
-
-  Handler pointer(PointerAction action) {
-    return reading<protocol::PointerAt>([this, action](const protocol::PointerAt& at) {
+  template <class M>
+  std::pair<const std::string, Handler> pointer(PointerAction action) {
+    return on<M>([this, action](const protocol::PointerAt& at) {
       browser_->pointer(action, pixels(at.x), pixels(at.y), protocol::kPrimaryButton, at.modifiers);
-      return done();
     });
   }
 
-  Handler click(PointerAction action) {
-    return reading<protocol::Click>([this, action](const protocol::Click& c) {
+  template <class M>
+  std::pair<const std::string, Handler> click(PointerAction action) {
+    return on<M>([this, action](const protocol::Click& c) {
       browser_->pointer(action, pixels(c.x), pixels(c.y), c.button, c.modifiers);
-      return done();
     });
   }
 
   const std::unordered_map<std::string, Handler> handlers_{
-      {method::kSetSize, reading<protocol::SetSize>([this](const protocol::SetSize& s) {
-         browser_->setSize(s.devicePixelRatio, s.width, s.height);
-         return done();
-       })},
-      {method::kSetScrollDelta,
-       reading<protocol::ScrollDelta>([this](const protocol::ScrollDelta& d) {
-         browser_->scroll(pixels(d.x), pixels(d.y), pixels(d.dx), pixels(d.dy), d.modifiers);
-         return done();
-       })},
-      {method::kCursorMove, pointer(PointerAction::Move)},
-      {method::kCursorDragging, pointer(PointerAction::Drag)},
-      {method::kCursorClickDown, click(PointerAction::Press)},
-      {method::kCursorClickUp, click(PointerAction::Release)},
-      {method::kSetClientFocus,
-       reading<protocol::ClientFocus>([this](const protocol::ClientFocus& f) {
-         browser_->setFocused(f.focused);
-         return done();
-       })},
-      {method::kLoadUrl, reading<protocol::Url>([this](const protocol::Url& u) {
-         return afterward(browser_->loadUrl(u.url));
-       })},
-      {method::kPreconnect, reading<protocol::Url>([this](const protocol::Url& u) {
-         browser_->preconnect(u.url);
-         return done();
-       })},
-      {method::kReload, plain([this] { browser_->reload(); })},
-      {method::kGoBack, plain([this] { browser_->goBack(); })},
-      {method::kGoForward, plain([this] { browser_->goForward(); })},
-      {method::kOpenDevTools, plain([this] { browser_->openDevTools(); })},
-      {method::kExecuteJavaScript, reading<protocol::Script>([this](const protocol::Script& s) {
-         return afterward(browser_->run(s.code));
-       })},
-      {method::kEvaluateJavascript, reading<protocol::Script>([this](const protocol::Script& s) {
-         return browser_->evaluate(s.code);
-       })},
-      {method::kSetJavaScriptChannels,
-       reading<protocol::ChannelNames>([this](const protocol::ChannelNames& n) {
-         browser_->addScriptChannels(n.names);
-         return done();
-       })},
-      {method::kSendJavaScriptChannelCallBack,
-       reading<protocol::ChannelCallBack>([this](const protocol::ChannelCallBack& c) {
-         browser_->answerChannelPost(c.error, c.result, c.callbackId, c.frameId);
-         return done();
-       })},
-      {method::kSetCookie, reading<protocol::SetCookie>([this](const protocol::SetCookie& c) {
-         return afterward(browser_->setCookie(c.domain, c.name, c.value));
-       })},
-      {method::kDeleteCookie,
-       reading<protocol::DeleteCookie>([this](const protocol::DeleteCookie& c) {
-         return afterward(browser_->deleteCookie(c.domain, c.name));
-       })},
-      {method::kVisitAllCookies, [this](const ArgumentReader&) { return browser_->allCookies(); }},
+      on<method::SetSize>([this](const protocol::SetSize& s) {
+        browser_->setSize(s.devicePixelRatio, s.width, s.height);
+      }),
+      on<method::SetScrollDelta>([this](const protocol::ScrollDelta& d) {
+        browser_->scroll(pixels(d.x), pixels(d.y), pixels(d.dx), pixels(d.dy), d.modifiers);
+      }),
+      pointer<method::CursorMove>(PointerAction::Move),
+      pointer<method::CursorDragging>(PointerAction::Drag),
+      click<method::CursorClickDown>(PointerAction::Press),
+      click<method::CursorClickUp>(PointerAction::Release),
+      on<method::SetClientFocus>(
+          [this](const protocol::ClientFocus& f) { browser_->setFocused(f.focused); }),
+      on<method::LoadUrl>([this](const protocol::Url& u) { return browser_->loadUrl(u.url); }),
+      on<method::Preconnect>([this](const protocol::Url& u) { browser_->preconnect(u.url); }),
+      on<method::Reload>([this] { browser_->reload(); }),
+      on<method::GoBack>([this] { browser_->goBack(); }),
+      on<method::GoForward>([this] { browser_->goForward(); }),
+      on<method::OpenDevTools>([this] { browser_->openDevTools(); }),
+      on<method::ExecuteJavaScript>(
+          [this](const protocol::Script& s) { return browser_->run(s.code); }),
+      on<method::EvaluateJavascript>(
+          [this](const protocol::Script& s) { return browser_->evaluate(s.code); }),
+      on<method::SetJavaScriptChannels>(
+          [this](const protocol::ChannelNames& n) { browser_->addScriptChannels(n.names); }),
+      on<method::SendJavaScriptChannelCallBack>([this](const protocol::ChannelCallBack& c) {
+        browser_->answerChannelPost(c.error, c.result, c.callbackId, c.frameId);
+      }),
+      on<method::SetCookie>([this](const protocol::SetCookie& c) {
+        return browser_->setCookie(c.domain, c.name, c.value);
+      }),
+      on<method::DeleteCookie>([this](const protocol::DeleteCookie& c) {
+        return browser_->deleteCookie(c.domain, c.name);
+      }),
+      on<method::VisitAllCookies>([this] { return browser_->allCookies(); }),
   };
 
   PluginRegistrar registrar_;

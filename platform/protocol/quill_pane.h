@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // The "quill_pane" protocol between the web-view controller and the native web-view plug-in: every
-// method and event name, in one place; each one's argument and reply is a struct in messages.h.
+// method and event name, in one place; each one's argument and reply is a struct in messages.h, and
+// message_table.h binds each name to its two.
 // Integers are 64-bit, positions logical pixels from the view's top-left corner.
 namespace quill::protocol {
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/protocol/argument_reader.h"
-#include "platform/protocol/messages.h"
-#include "platform/protocol/quill_pane.h"
+#include "platform/protocol/message_table.h"
 #include "platform/text/console_line.h"
 #include "webview/src/rounding.h"
 
@@ -54,7 +55,7 @@ Future<void> WebViewController::initialize() {
   // Each call completes its own completer, so an earlier call's reply never settles a later one.
   async::Completer<void> completer;
   _creatingCompleter = completer;
-  channel_.invokeMethod(method::kInit)
+  channel_.invokeMethod(method::Init::kName)
       .then([this, alive = std::weak_ptr<bool>(alive_),
              completer](const Future<Value>& reply) mutable {
         if (alive.expired()) {
@@ -75,9 +76,10 @@ void WebViewController::finishInitialize(async::Completer<void> completer,
     completer.completeError(reply.error());
     return;
   }
-  protocol::InitReply init;
+  method::Init::Reply init;
   try {
-    init = protocol::InitReply::fromValue(protocol::ArgumentReader(method::kInit, reply.get()));
+    init =
+        method::Init::Reply::fromValue(protocol::ArgumentReader(method::Init::kName, reply.get()));
   } catch (...) {
     completer.completeError(std::current_exception());
     return;
@@ -100,50 +102,57 @@ Future<void> WebViewController::ready() const {
   return _creatingCompleter->future();
 }
 
-Future<void> WebViewController::send(const char* method, Value arguments) {
-  return withoutResult(channel_.invokeMethod(method, std::move(arguments)));
+template <class M>
+Future<void> WebViewController::send(const typename M::Argument& argument) {
+  static_assert(std::is_same_v<typename M::Reply, protocol::NoReply>);
+  return withoutResult(channel_.invokeMethod(M::kName, argument.toValue()));
 }
 
-Future<void> WebViewController::sendAt(const char* method, geometry::Point position,
-                                       const std::function<Value(protocol::PointerAt)>& message) {
+template <class M>
+Future<typename M::Reply> WebViewController::ask(const typename M::Argument& argument) {
+  static_assert(std::is_same_v<typename M::Reply, Value>);
+  return channel_.invokeMethod(M::kName, argument.toValue());
+}
+
+template <class M, class Make>
+Future<void> WebViewController::sendAt(geometry::Point position, const Make& make) {
   const auto x = roundToInt64(position.x);
   const auto y = roundToInt64(position.y);
   if (!x || !y)
     return Future<void>::error(std::make_exception_ptr(
-        std::invalid_argument(std::string(method) + ": the position (" + describe(position.x) +
+        std::invalid_argument(std::string(M::kName) + ": the position (" + describe(position.x) +
                               ", " + describe(position.y) + ") cannot be rounded to integers")));
-  return send(method, message(protocol::PointerAt{*x, *y}));
+  return send<M>(make(*x, *y));
 }
 
 Future<void> WebViewController::loadUrl(const std::string& url) {
-  return send(method::kLoadUrl, protocol::Url{url}.toValue());
+  return send<method::LoadUrl>({url});
 }
 Future<void> WebViewController::preconnect(const std::string& url) {
-  return send(method::kPreconnect, protocol::Url{url}.toValue());
+  return send<method::Preconnect>({url});
 }
-Future<void> WebViewController::reload() { return send(method::kReload); }
-Future<void> WebViewController::goBack() { return send(method::kGoBack); }
-Future<void> WebViewController::goForward() { return send(method::kGoForward); }
-Future<void> WebViewController::openDevTools() { return send(method::kOpenDevTools); }
+Future<void> WebViewController::reload() { return send<method::Reload>(); }
+Future<void> WebViewController::goBack() { return send<method::GoBack>(); }
+Future<void> WebViewController::goForward() { return send<method::GoForward>(); }
+Future<void> WebViewController::openDevTools() { return send<method::OpenDevTools>(); }
 
 Future<void> WebViewController::setClientFocus(bool focused) {
-  return send(method::kSetClientFocus, protocol::ClientFocus{focused}.toValue());
+  return send<method::SetClientFocus>({focused});
 }
 
 Future<void> WebViewController::executeJavaScript(const std::string& code) {
-  return send(method::kExecuteJavaScript, protocol::Script{code}.toValue());
+  return send<method::ExecuteJavaScript>({code});
 }
 
 Future<Value> WebViewController::evaluateJavascript(const std::string& code) {
-  return channel_.invokeMethod(method::kEvaluateJavascript, protocol::Script{code}.toValue());
+  return ask<method::EvaluateJavascript>({code});
 }
 
 Future<void> WebViewController::setJavaScriptChannels(const JavascriptChannels& channels) {
   // The registry is filled before the names leave, so a message the plug-in posts on a channel
   // once it has the names always finds the channel here.
   for (const auto& channel : channels) _javascriptChannels.insert_or_assign(channel->name, channel);
-  return send(method::kSetJavaScriptChannels,
-              protocol::ChannelNames{_extractJavascriptChannelNames(channels)}.toValue());
+  return send<method::SetJavaScriptChannels>({_extractJavascriptChannelNames(channels)});
 }
 
 std::vector<std::string> WebViewController::_extractJavascriptChannelNames(
@@ -158,58 +167,57 @@ std::vector<std::string> WebViewController::_extractJavascriptChannelNames(
 Future<void> WebViewController::sendJavaScriptChannelCallBack(bool error, const std::string& result,
                                                               const std::string& callbackId,
                                                               const std::string& frameId) {
-  return send(method::kSendJavaScriptChannelCallBack,
-              protocol::ChannelCallBack{error, result, callbackId, frameId}.toValue());
+  return send<method::SendJavaScriptChannelCallBack>({error, result, callbackId, frameId});
 }
 
 Future<void> WebViewController::setCookie(const std::string& domain, const std::string& name,
                                           const std::string& value) {
-  return send(method::kSetCookie, protocol::SetCookie{domain, name, value}.toValue());
+  return send<method::SetCookie>({domain, name, value});
 }
 
 Future<void> WebViewController::deleteCookie(const std::string& domain, const std::string& name) {
-  return send(method::kDeleteCookie, protocol::DeleteCookie{domain, name}.toValue());
+  return send<method::DeleteCookie>({domain, name});
 }
 
-Future<Value> WebViewController::visitAllCookies() {
-  return channel_.invokeMethod(method::kVisitAllCookies);
-}
+Future<Value> WebViewController::visitAllCookies() { return ask<method::VisitAllCookies>(); }
 
 Future<void> WebViewController::_setSize(double devicePixelRatio, geometry::Size size) {
-  return send(method::kSetSize,
-              protocol::SetSize{devicePixelRatio, size.width, size.height}.toValue());
+  return send<method::SetSize>({devicePixelRatio, size.width, size.height});
 }
 
 Future<void> WebViewController::_setScrollDelta(geometry::Point position, std::int64_t dx,
                                                 std::int64_t dy, protocol::Modifiers modifiers) {
-  return sendAt(method::kSetScrollDelta, position, [dx, dy, modifiers](protocol::PointerAt at) {
-    return protocol::ScrollDelta{at.x, at.y, dx, dy, modifiers}.toValue();
-  });
+  return sendAt<method::SetScrollDelta>(position,
+                                        [dx, dy, modifiers](std::int64_t x, std::int64_t y) {
+                                          return protocol::ScrollDelta{x, y, dx, dy, modifiers};
+                                        });
 }
 
 Future<void> WebViewController::_cursorMove(geometry::Point position,
                                             protocol::Modifiers modifiers) {
-  return sendAt(method::kCursorMove, position, [modifiers](protocol::PointerAt at) {
-    return protocol::PointerAt{at.x, at.y, modifiers}.toValue();
+  return sendAt<method::CursorMove>(position, [modifiers](std::int64_t x, std::int64_t y) {
+    return protocol::PointerAt{x, y, modifiers};
   });
 }
 Future<void> WebViewController::_cursorDragging(geometry::Point position,
                                                 protocol::Modifiers modifiers) {
-  return sendAt(method::kCursorDragging, position, [modifiers](protocol::PointerAt at) {
-    return protocol::PointerAt{at.x, at.y, modifiers}.toValue();
+  return sendAt<method::CursorDragging>(position, [modifiers](std::int64_t x, std::int64_t y) {
+    return protocol::PointerAt{x, y, modifiers};
   });
 }
 Future<void> WebViewController::_cursorClickDown(geometry::Point position, int button,
                                                  protocol::Modifiers modifiers) {
-  return sendAt(method::kCursorClickDown, position, [button, modifiers](protocol::PointerAt at) {
-    return protocol::Click{at.x, at.y, button, modifiers}.toValue();
-  });
+  return sendAt<method::CursorClickDown>(position,
+                                         [button, modifiers](std::int64_t x, std::int64_t y) {
+                                           return protocol::Click{x, y, button, modifiers};
+                                         });
 }
 Future<void> WebViewController::_cursorClickUp(geometry::Point position, int button,
                                                protocol::Modifiers modifiers) {
-  return sendAt(method::kCursorClickUp, position, [button, modifiers](protocol::PointerAt at) {
-    return protocol::Click{at.x, at.y, button, modifiers}.toValue();
-  });
+  return sendAt<method::CursorClickUp>(position,
+                                       [button, modifiers](std::int64_t x, std::int64_t y) {
+                                         return protocol::Click{x, y, button, modifiers};
+                                       });
 }
 
 Future<Value> WebViewController::_methodCallhandler(const channel::MethodCall& call) {
@@ -218,42 +226,53 @@ Future<Value> WebViewController::_methodCallhandler(const channel::MethodCall& c
   return Future<Value>::value({});
 }
 
+namespace {
+
+// What the controller does with one event of the plug-in's, its argument not yet read.
+using Receive = std::function<void(WebViewController&, const protocol::ArgumentReader&)>;
+
+// Reads an event's argument as its message's and hands it to `receive`; `wanted`, where given, says
+// whether the controller has a use for it at all, and an event it has none for is not even read.
+template <class E>
+std::pair<std::string_view, Receive> receiving(void (*receive)(WebViewController&,
+                                                               const typename E::Argument&),
+                                               bool (*wanted)(const WebViewController&) = nullptr) {
+  return {E::kName, [receive, wanted](WebViewController& c, const protocol::ArgumentReader& in) {
+            if (wanted && !wanted(c)) return;
+            receive(c, E::Argument::fromValue(in));
+          }};
+}
+
+}  // namespace
+
 void WebViewController::dispatch(const channel::MethodCall& call) {
   // Callbacks are called through copies: one may replace itself, the listener or the controller's
-  // other callbacks while it runs. A tooltip or cursor call without its callback is not even read.
-  using Receive = void (*)(WebViewController&, const protocol::ArgumentReader&);
+  // other callbacks while it runs.
   static const std::unordered_map<std::string_view, Receive> receivers{
-      {event::kUrlChanged,
-       [](WebViewController& c, const protocol::ArgumentReader& in) {
-         const auto url = protocol::Url::fromValue(in);
-         const auto events = c.listener;
-         events->onUrlChanged(url.url);
-       }},
-      {event::kTitleChanged,
-       [](WebViewController& c, const protocol::ArgumentReader& in) {
-         const auto title = protocol::Title::fromValue(in);
-         const auto events = c.listener;
-         events->onTitleChanged(title.title);
-       }},
-      {event::kJavascriptChannelMessage,
-       [](WebViewController& c, const protocol::ArgumentReader& in) {
-         const auto m = protocol::ChannelMessage::fromValue(in);
-         c._handleJavascriptChannelMessage(m.channel, m.message, m.callbackId, m.frameId);
-       }},
-      {event::kTooltip,
-       [](WebViewController& c, const protocol::ArgumentReader& in) {
-         if (!c.onToolTip) return;
-         const auto tooltip = protocol::Tooltip::fromValue(in);
-         const auto callback = c.onToolTip;
-         callback(tooltip.text);
-       }},
-      {event::kCursorChanged,
-       [](WebViewController& c, const protocol::ArgumentReader& in) {
-         if (!c.onCursorChanged) return;
-         const auto cursor = protocol::CursorChanged::fromValue(in);
-         const auto callback = c.onCursorChanged;
-         callback(cursor.type);
-       }},
+      receiving<event::UrlChanged>([](WebViewController& c, const protocol::Url& url) {
+        const auto events = c.listener;
+        events->onUrlChanged(url.url);
+      }),
+      receiving<event::TitleChanged>([](WebViewController& c, const protocol::Title& title) {
+        const auto events = c.listener;
+        events->onTitleChanged(title.title);
+      }),
+      receiving<event::JavascriptChannelMessage>(
+          [](WebViewController& c, const protocol::ChannelMessage& m) {
+            c._handleJavascriptChannelMessage(m.channel, m.message, m.callbackId, m.frameId);
+          }),
+      receiving<event::Tooltip>(
+          [](WebViewController& c, const protocol::Tooltip& tooltip) {
+            const auto callback = c.onToolTip;
+            callback(tooltip.text);
+          },
+          [](const WebViewController& c) { return bool(c.onToolTip); }),
+      receiving<event::CursorChanged>(
+          [](WebViewController& c, const protocol::CursorChanged& cursor) {
+            const auto callback = c.onCursorChanged;
+            callback(cursor.type);
+          },
+          [](const WebViewController& c) { return bool(c.onCursorChanged); }),
   };
   // "onConsoleMessageEvent" and every other method: nothing.
   const auto found = receivers.find(call.method);

@@ -113,10 +113,17 @@ class WebViewController {
   void finishInitialize(async::Completer<void> completer,
                         const async::Future<channel::Value>& reply);
   void dispatch(const channel::MethodCall& call);
-  async::Future<void> send(const char* method, channel::Value arguments = {});
-  // Rounds the position and sends the message made of it; fails, sending nothing, where it cannot.
-  async::Future<void> sendAt(const char* method, geometry::Point position,
-                             const std::function<channel::Value(protocol::PointerAt)>& message);
+  // Sends message M (of protocol/message_table.h) with its argument; a reply other than null
+  // fails the future only where it is an error.
+  template <class M>
+  async::Future<void> send(const typename M::Argument& argument = {});
+  // Sends message M and passes its reply on as it is.
+  template <class M>
+  async::Future<typename M::Reply> ask(const typename M::Argument& argument = {});
+  // Rounds the position and sends M's argument that `make` builds of the rounded x and y; fails,
+  // sending nothing, where it cannot.
+  template <class M, class Make>
+  async::Future<void> sendAt(geometry::Point position, const Make& make);
   void setValue(bool value);
 
   std::optional<async::Completer<void>> _creatingCompleter;
