@@ -29,7 +29,7 @@ void readBack(const channel::Value& value) {
         Message::fromValue(protocol::ArgumentReader("fuzz", channel::decodeValue(written)));
     if (channel::encodeValue(again.toValue()) != written) std::abort();
   } catch (const channel::PlatformException& e) {
-    if (e.code() != protocol::kBadArguments) std::abort();
+    if (e.code() != protocol::codeName(protocol::ErrorCode::BadArguments)) std::abort();
   }
 }
 

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/channel/errors.h"
 #include "platform/channel/method_channel.h"
 #include "platform/log/startup_trace.h"
 #include "platform/protocol/argument_reader.h"
+#include "platform/protocol/error_code.h"
 #include "platform/protocol/message_table.h"
 #include "plugin/webkit/webkit_browser.h"
 
@@ -44,11 +44,11 @@ class WebViewPlugin {
     if (call.method == method::Init::kName) return init();
     const auto it = handlers_.find(call.method);
     if (it == handlers_.end())
-      throw channel::PlatformException(
-          "unknown-method", "\"" + call.method + "\" is not a method of " + protocol::kChannel);
+      throw protocol::failure(protocol::ErrorCode::UnknownMethod,
+                              "\"" + call.method + "\" is not a method of " + protocol::kChannel);
     if (!browser_)
-      throw channel::PlatformException(
-          "no-view", "\"" + call.method + "\" needs the view: call \"init\" first");
+      throw protocol::failure(protocol::ErrorCode::NoView,
+                              "\"" + call.method + "\" needs the view: call \"init\" first");
     return it->second(ArgumentReader(call.method, call.arguments));
   }
 

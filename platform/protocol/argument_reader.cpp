@@ -14,7 +14,7 @@ std::string entryName(const char* key) { return "the entry \"" + std::string(key
 }  // namespace
 
 void ArgumentReader::fail(const std::string& what) const {
-  throw channel::PlatformException(kBadArguments, "\"" + std::string(method_) + "\": " + what);
+  throw failure(ErrorCode::BadArguments, "\"" + std::string(method_) + "\": " + what);
 }
 
 const std::string& ArgumentReader::string() const {

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "platform/channel/value.h"
+#include "platform/protocol/error_code.h"
 
 namespace quill::protocol {
-
-// The error code of a call or reply whose argument has the wrong shape, on either side.
-inline constexpr const char* kBadArguments = "bad-arguments";
 
 // Reads a call's argument (or a reply) in the shape its message expects. At the first value of any
 // other shape it throws a channel::PlatformException with code "bad-arguments" and a message that

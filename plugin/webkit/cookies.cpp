@@ -1,8 +1,8 @@
 #include "plugin/webkit/cookies.h"
 
 #include <memory>
-#include <stdexcept>
 
+#include "platform/protocol/error_code.h"
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/async_callback.h"
 
@@ -23,10 +23,10 @@ struct CookieList {
   GList* list;
 };
 
-std::exception_ptr failure(const std::string& what, GError* error) {
+std::exception_ptr cookieFailure(const std::string& what, GError* error) {
   glib::GErrorPtr owned(error);
-  return std::make_exception_ptr(
-      std::runtime_error(what + ": " + (owned ? owned->message : "unknown error")));
+  return std::make_exception_ptr(protocol::failure(
+      protocol::ErrorCode::CookieFailed, what + ": " + (owned ? owned->message : "unknown error")));
 }
 
 const char* sameSiteName(SoupSameSitePolicy policy) {
@@ -63,8 +63,8 @@ Cookies::~Cookies() { g_cancellable_cancel(cancellable_.get()); }
 async::Future<void> Cookies::set(const std::string& domain, const std::string& name,
                                  const std::string& value) {
   if (domain.empty() || name.empty())
-    return async::Future<void>::error(
-        std::make_exception_ptr(std::invalid_argument("A cookie needs a domain and a name")));
+    return async::Future<void>::error(std::make_exception_ptr(protocol::failure(
+        protocol::ErrorCode::BadArguments, "A cookie needs a domain and a name")));
   async::Completer<void> done;
   CookiePtr cookie(soup_cookie_new(name.c_str(), value.c_str(), domain.c_str(), "/", -1));
   webkit_cookie_manager_add_cookie(
@@ -74,7 +74,7 @@ async::Future<void> Cookies::set(const std::string& domain, const std::string& n
         if (webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(m), r, &error))
           done.complete();
         else
-          done.completeError(failure("The cookie was not set", error));
+          done.completeError(cookieFailure("The cookie was not set", error));
       }));
   return done.future();
 }
@@ -88,7 +88,7 @@ async::Future<GList*> Cookies::list() {
         GList* cookies =
             webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(m), r, &error);
         if (error)
-          done.completeError(failure("The cookies could not be read", error));
+          done.completeError(cookieFailure("The cookies could not be read", error));
         else
           done.complete(cookies);
       }));
@@ -102,7 +102,7 @@ async::Future<void> Cookies::remove(std::string domain, std::string name) {
   auto stopIfGone = [&] {
     GError* error = nullptr;
     if (g_cancellable_set_error_if_cancelled(cancellable.get(), &error))
-      std::rethrow_exception(failure("The cookie was not deleted", error));
+      std::rethrow_exception(cookieFailure("The cookie was not deleted", error));
   };
   CookieList cookies(co_await list());
   for (GList* l = cookies.list; l; l = l->next) {
@@ -117,7 +117,7 @@ async::Future<void> Cookies::remove(std::string domain, std::string name) {
           if (webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(m), r, &error))
             deleted.complete();
           else
-            deleted.completeError(failure("The cookie was not deleted", error));
+            deleted.completeError(cookieFailure("The cookie was not deleted", error));
         }));
     co_await deleted.future();
   }

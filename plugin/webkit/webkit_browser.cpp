@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/channel/errors.h"
 #include "platform/log/log.h"
 #include "platform/log/startup_trace.h"
+#include "platform/protocol/error_code.h"
 #include "platform/text/escape.h"
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/async_callback.h"
@@ -127,13 +127,13 @@ class WebKitBrowser final : public Browser {
   // each taking its handlers off the view and the window, then the view and the window.
   ~WebKitBrowser() override {
     textures_.unregisterTexture(textureId_);
-    settleLoads(std::make_exception_ptr(
-        channel::PlatformException("load-failed", "The view was closed before the load started")));
+    settleLoads(std::make_exception_ptr(protocol::failure(
+        protocol::ErrorCode::LoadFailed, "The view was closed before the load started")));
     // The engine never answers a script of a view that closes before its page ran it.
     for (auto& script : pendingScripts_)
       if (!script.isCompleted())
-        script.completeError(std::make_exception_ptr(channel::PlatformException(
-            "script-error", "The view was closed before the script ran")));
+        script.completeError(std::make_exception_ptr(protocol::failure(
+            protocol::ErrorCode::ScriptError, "The view was closed before the script ran")));
   }
 
   std::int64_t textureId() const override { return textureId_; }
@@ -154,8 +154,8 @@ class WebKitBrowser final : public Browser {
 
   async::Future<void> loadUrl(const std::string& url) override {
     if (!loadableAddress(url))
-      return async::Future<void>::error(
-          std::make_exception_ptr(channel::PlatformException("bad-url", "Malformed URL: " + url)));
+      return async::Future<void>::error(std::make_exception_ptr(
+          protocol::failure(protocol::ErrorCode::BadUrl, "Malformed URL: " + url)));
     async::Completer<void> started;
     pendingLoads_.push_back(started);
     links_.setService(url);
@@ -170,7 +170,7 @@ class WebKitBrowser final : public Browser {
   void preconnect(const std::string& url) override {
     const auto address = loadableAddress(url);
     if (!address || !address->isHttp())
-      throw channel::PlatformException("bad-url", "Not an HTTP or HTTPS address: " + url);
+      throw protocol::failure(protocol::ErrorCode::BadUrl, "Not an HTTP or HTTPS address: " + url);
     webkit_web_context_prefetch_dns(context_, address->host.c_str());
     const std::string script =
         "(() => { const root = document.head || document.documentElement; if (!root) return;"
@@ -210,14 +210,14 @@ class WebKitBrowser final : public Browser {
           glib::GErrorPtr owned(error);
           if (!value) {
             done.completeError(std::make_exception_ptr(
-                channel::PlatformException("script-error", describe(owned.get()))));
+                protocol::failure(protocol::ErrorCode::ScriptError, describe(owned.get()))));
             return;
           }
           try {
             done.complete(toChannelValue(value.get()));
           } catch (const std::exception& e) {
-            done.completeError(
-                std::make_exception_ptr(channel::PlatformException("script-error", e.what())));
+            done.completeError(std::make_exception_ptr(
+                protocol::failure(protocol::ErrorCode::ScriptError, e.what())));
           }
         }));
     return done.future();
@@ -315,7 +315,8 @@ class WebKitBrowser final : public Browser {
       return FALSE;
     const std::string what = "Failed to load " + std::string(uri) + ": " + describe(error);
     log::message(text::escapeControlCharacters(what));
-    b->settleLoads(std::make_exception_ptr(channel::PlatformException("load-failed", what)));
+    b->settleLoads(
+        std::make_exception_ptr(protocol::failure(protocol::ErrorCode::LoadFailed, what)));
     // Ours when the network is at fault, else the engine's error page.
     return b->unreachable_.loadFailed(uri, error);
   }

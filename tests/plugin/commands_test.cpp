@@ -236,7 +236,8 @@ TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
   h.call(method::kDeleteCookie, List{"127.0.0.1", "flavour"});
   EXPECT_FALSE(cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "flavour"));
   h.waitForScript("!document.cookie.includes('flavour')");
-  EXPECT_FALSE(h.callError(method::kSetCookie, List{"", "x", "y"}).empty());
+  EXPECT_EQ(h.callError(method::kSetCookie, List{"", "x", "y"}),
+            "bad-arguments: A cookie needs a domain and a name");
 }
 
 TEST_F(PluginCommands, OpenDevToolsShowsTheInspectorInItsOwnWindow) {
