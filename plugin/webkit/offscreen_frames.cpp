@@ -3,6 +3,24 @@
 #include <cmath>
 
 namespace quill::plugin::webkit {
+namespace {
+
+// Puts `source`, scaled, over `target` (within `clip` alone, when there is one).
+void paint(cairo_surface_t* target, cairo_surface_t* source, double scale,
+           const GdkRectangle* clip = nullptr) {
+  cairo_t* cr = cairo_create(target);
+  cairo_scale(cr, scale, scale);
+  if (clip) {
+    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(cr);
+  }
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+}  // namespace
 
 OffscreenFrames::OffscreenFrames(GtkOffscreenWindow* window,
                                  std::shared_ptr<texture::TextureSource> source)
@@ -22,11 +40,7 @@ void OffscreenFrames::hold() {
   auto copy = texture::adoptSurface(cairo_surface_create_similar(
       surface, CAIRO_CONTENT_COLOR_ALPHA, gtk_widget_get_allocated_width(GTK_WIDGET(window_)),
       gtk_widget_get_allocated_height(GTK_WIDGET(window_))));
-  cairo_t* cr = cairo_create(copy.get());
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  paint(copy.get(), surface, 1);
   shown_ = copy.get();
   source_->setFrame({std::move(copy), 1.0});
 }
@@ -68,16 +82,7 @@ bool OffscreenFrames::copy(cairo_surface_t* surface, double scale, const GdkRect
     copyHeight_ = deviceHeight;
     source_->setFrame({std::move(target), scale});
   }
-  cairo_t* cr = cairo_create(shown_);
-  cairo_scale(cr, scale, scale);
-  if (!fresh) {
-    cairo_rectangle(cr, damage.x, damage.y, damage.width, damage.height);
-    cairo_clip(cr);
-  }
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  paint(shown_, surface, scale, fresh ? nullptr : &damage);
   if (fresh) source_->markFrameAvailable();
   return !fresh;
 }

@@ -5,24 +5,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/protocol/gdk_modifiers.h"
 #include "platform/protocol/quill_pane.h"
 #include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {
 
-namespace modifier = protocol::modifier;
-static_assert(modifier::kShift == GDK_SHIFT_MASK && modifier::kLock == GDK_LOCK_MASK &&
-              modifier::kControl == GDK_CONTROL_MASK && modifier::kMod1 == GDK_MOD1_MASK &&
-              modifier::kMod2 == GDK_MOD2_MASK && modifier::kMod3 == GDK_MOD3_MASK &&
-              modifier::kMod4 == GDK_MOD4_MASK && modifier::kMod5 == GDK_MOD5_MASK &&
-              modifier::kSuper == GDK_SUPER_MASK && modifier::kHyper == GDK_HYPER_MASK &&
-              modifier::kMeta == GDK_META_MASK);
-
 // The buttons held with the keyboard's modifiers, as GDK gives an event's state; the reader let
 // no other bit through.
 GdkModifierType stateOf(GdkModifierType buttons, protocol::Modifiers modifiers) {
-  return GdkModifierType(buttons | (modifiers & modifier::kAll));
+  return GdkModifierType(buttons | protocol::modifiersOf(modifiers));
 }
 
 // For telling double clicks from single ones.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/protocol/gdk_modifiers.h"
 #include "webview/src/rounding.h"
 #include "webview/src/surface_accessible.h"
 
@@ -19,16 +20,7 @@ constexpr std::chrono::milliseconds kFocusRetry{50};
 constexpr auto kButtons =
     GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
 
-namespace modifier = protocol::modifier;
-static_assert(modifier::kShift == GDK_SHIFT_MASK && modifier::kLock == GDK_LOCK_MASK &&
-              modifier::kControl == GDK_CONTROL_MASK && modifier::kMod1 == GDK_MOD1_MASK &&
-              modifier::kMod2 == GDK_MOD2_MASK && modifier::kMod3 == GDK_MOD3_MASK &&
-              modifier::kMod4 == GDK_MOD4_MASK && modifier::kMod5 == GDK_MOD5_MASK &&
-              modifier::kSuper == GDK_SUPER_MASK && modifier::kHyper == GDK_HYPER_MASK &&
-              modifier::kMeta == GDK_META_MASK);
-
-// The keyboard modifiers of a pointer event's state, which also holds its buttons.
-protocol::Modifiers modifiersOf(guint state) { return state & modifier::kAll; }
+using protocol::modifiersOf;
 
 const char* cursorName(CursorType kind) {
   switch (kind) {
