@@ -113,7 +113,7 @@ class WebKitBrowser final : public Browser {
     viewSignals_.emplace_back(view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
     g_signal_connect(webkit_web_view_get_inspector(view), "attach", G_CALLBACK(onInspectorAttach),
                      nullptr);
-    installBrowserUi(view, registrar.window.gobj());
+    ui_ = std::make_unique<BrowserUi>(view, registrar.window.gobj());
     gtk_widget_set_size_request(viewWidget(), kInitialWidth, kInitialHeight);
     gtk_container_add(GTK_CONTAINER(window_.get()), viewWidget());
     gtk_widget_show_all(window_.get());
@@ -360,6 +360,7 @@ class WebKitBrowser final : public Browser {
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;
+  std::unique_ptr<BrowserUi> ui_;  // made once the browser's own view handlers are
   std::vector<glib::SignalConnection> viewSignals_;
 };
 

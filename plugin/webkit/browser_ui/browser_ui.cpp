@@ -1,22 +1,26 @@
 #include "plugin/webkit/browser_ui/browser_ui.h"
 
-#include "plugin/webkit/browser_ui/handlers.h"
+#include <memory>
+
+#include "plugin/webkit/browser_ui/widget_state.h"
 
 namespace quill::plugin::webkit {
 
+BrowserUi::BrowserUi(WebKitWebView* view, GtkWindow* parent)
+    : optionMenu_(view, parent),
+      scriptDialogs_(view, parent),
+      contextMenu_(view, parent),
+      fileChooser_(view, parent),
+      httpAuth_(view, parent),
+      newWindow_(view, parent),
+      downloads_(view, parent),
+      permissions_(view, parent),
+      notifications_(view, parent),
+      printing_(view, parent),
+      unresponsivePage_(view, parent) {}
+
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
-  using namespace browser_ui;
-  installOptionMenu(view, parent);
-  installScriptDialogs(view, parent);
-  installContextMenu(view, parent);
-  installFileChooser(view, parent);
-  installHttpAuth(view, parent);
-  installNewWindow(view, parent);
-  installDownloads(view, parent);
-  installPermissions(view, parent);
-  installNotifications(view, parent);
-  installPrinting(view, parent);
-  installUnresponsivePage(view, parent);
+  browser_ui::keepUntilDestroyed(GTK_WIDGET(view), std::make_unique<BrowserUi>(view, parent));
 }
 
 }  // namespace quill::plugin::webkit

@@ -47,12 +47,33 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "plugin/webkit/browser_ui/handlers.h"
+
 namespace quill::plugin::webkit {
 
-// Connects `view`'s pop-up, dialog, download, new-window, permission, notification and
-// responsiveness signals once. `view` lives in an off-screen window, so everything it would show
-// appears over `parent`, transient for it; so do the page's own pop-up windows. `parent` must
-// outlive `view`.
+// Handles `view`'s pop-up, dialog, download, new-window, permission, notification and
+// responsiveness signals while it lives; it must go before `view`. `view` lives in an off-screen
+// window, so everything it would show appears over `parent`, transient for it; so do the page's
+// own pop-up windows. `parent` must outlive `view`.
+class BrowserUi {
+ public:
+  BrowserUi(WebKitWebView* view, GtkWindow* parent);
+
+ private:
+  browser_ui::OptionMenu optionMenu_;
+  browser_ui::ScriptDialogs scriptDialogs_;
+  browser_ui::ContextMenu contextMenu_;
+  browser_ui::FileChooser fileChooser_;
+  browser_ui::HttpAuth httpAuth_;
+  browser_ui::NewWindow newWindow_;
+  browser_ui::Downloads downloads_;
+  browser_ui::Permissions permissions_;
+  browser_ui::Notifications notifications_;
+  browser_ui::Printing printing_;
+  browser_ui::UnresponsivePage unresponsivePage_;
+};
+
+// The browser UI of a view that no browser owns: it lives until `view` is destroyed.
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent);
 
 }  // namespace quill::plugin::webkit

@@ -6,6 +6,7 @@
 
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/menu_popup.h"
 #include "plugin/webkit/browser_ui/placement.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -61,15 +62,6 @@ std::vector<std::string> spellingGuesses(WebKitContextMenu* engineMenu) {
   return guesses;
 }
 
-gboolean destroyMenu(gpointer menu) {
-  gtk_widget_destroy(GTK_WIDGET(menu));
-  g_object_unref(menu);
-  return G_SOURCE_REMOVE;
-}
-
-// GTK deactivates a menu before it runs the chosen item, so the menu goes only afterwards.
-void onMenuDeactivate(GtkMenuShell* menu, gpointer) { g_idle_add(destroyMenu, g_object_ref(menu)); }
-
 void addItem(GtkWidget* menu, const char* label, bool sensitive, GCallback run, ContextPopup* popup,
              const char* command = nullptr) {
   GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
@@ -93,8 +85,7 @@ GdkRectangle anchorInView(WebKitWebView* view, GdkEvent* event) {
 gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* engineMenu, GdkEvent* event,
                        WebKitHitTestResult* hit, gpointer parentData) {
   auto* parent = static_cast<GtkWindow*>(parentData);
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
-  if (window == nullptr) return TRUE;  // nowhere to show it yet
+  if (gtk_widget_get_window(GTK_WIDGET(parent)) == nullptr) return TRUE;  // nowhere to show it yet
 
   GtkWidget* menu = gtk_menu_new();
   auto* popup = glib::keepWith(
@@ -124,22 +115,18 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* engineMenu, GdkEv
   // Paste's).
   addItem(menu, "P_rint…", true, G_CALLBACK(print), popup);
   addItem(menu, "_Inspect", true, G_CALLBACK(inspect), popup);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
 
-  GdkRectangle at = toParent(GTK_WIDGET(view), parent, anchorInView(view, event));
-  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(parent), nullptr);
-  gtk_widget_show_all(menu);
-  gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, event);
+  popUpMenu(menu, parent, toParent(GTK_WIDGET(view), parent, anchorInView(view, event)),
+            GDK_GRAVITY_NORTH_WEST, event);
   return TRUE;
 }
 
 }  // namespace
 
-void installContextMenu(WebKitWebView* view, GtkWindow* parent) {
+ContextMenu::ContextMenu(WebKitWebView* view, GtkWindow* parent)
+    : contextMenu_(view, "context-menu", G_CALLBACK(onContextMenu), parent) {
   // The inspector opens only with the developer tools on.
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
-  g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), parent);
 }
 
 }  // namespace quill::plugin::webkit::browser_ui

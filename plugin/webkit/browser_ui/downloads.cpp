@@ -109,11 +109,7 @@ void onFinished(WebKitDownload* download, gpointer stateData) {
   reservedPaths().erase(state->path);
 }
 
-void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer stripWindow) {
-  DownloadStrip* strip = DownloadStrip::of(GTK_WIDGET(stripWindow));
-  if (strip == nullptr ||
-      webkit_download_get_web_view(download) != static_cast<gpointer>(strip->view()))
-    return;
+void follow(WebKitDownload* download, DownloadStrip* strip) {
   const std::string uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   // The row keeps the download for its Cancel button; the download keeps its row only weakly.
   std::shared_ptr<WebKitDownload> kept(glib::retain(download).release(), g_object_unref);
@@ -123,6 +119,7 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer str
   });
   auto* state = glib::keepWith(download, std::make_unique<DownloadInFlight>(row->widget()));
   state->uri = uri;
+  // Connected with the download, which owns the state.
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), state);
   g_signal_connect(download, "received-data", G_CALLBACK(onReceivedData), state);
   g_signal_connect(download, "failed", G_CALLBACK(onFailed), state);
@@ -143,11 +140,19 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 }  // namespace
 
-void installDownloads(WebKitWebView* view, GtkWindow* parent) {
-  DownloadStrip* strip = DownloadStrip::install(GTK_WIDGET(view), parent);
-  g_signal_connect_object(webkit_web_view_get_context(view), "download-started",
-                          G_CALLBACK(onDownloadStarted), strip->window(), GConnectFlags(0));
-  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+Downloads::Downloads(WebKitWebView* view, GtkWindow* parent)
+    : view_(view),
+      strip_(DownloadStrip::install(GTK_WIDGET(view), parent)->window()),
+      started_(webkit_web_view_get_context(view), "download-started", G_CALLBACK(onStarted), this),
+      decidePolicy_(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr) {}
+
+// The context is shared by every view: only this view's downloads are this strip's.
+void Downloads::onStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* downloads = static_cast<Downloads*>(self);
+  if (webkit_download_get_web_view(download) != downloads->view_) return;
+  const auto window = downloads->strip_.get();
+  if (DownloadStrip* strip = window ? DownloadStrip::of(window.get()) : nullptr)
+    follow(download, strip);
 }
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -3,17 +3,13 @@
 #include <vector>
 
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
 
-struct PendingFileChoice {
-  glib::GObjectPtr<WebKitFileChooserRequest> request;
-};
-
-void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
-  WebKitFileChooserRequest* request = static_cast<PendingFileChoice*>(pendingData)->request.get();
+void answer(WebKitFileChooserRequest* request, GtkDialog* dialog, int response) {
   GSList* chosen = response == GTK_RESPONSE_ACCEPT
                        ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog))
                        : nullptr;
@@ -27,7 +23,6 @@ void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
     webkit_file_chooser_request_select_files(request, files.data());
     g_slist_free_full(chosen, g_free);
   }
-  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer parentData) {
@@ -46,17 +41,18 @@ gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpo
     gtk_file_chooser_add_filter(chooser, accepted);
     gtk_file_chooser_set_filter(chooser, accepted);
   }
-  auto* pending = glib::keepWith(
-      dialog, std::make_unique<PendingFileChoice>(PendingFileChoice{glib::retain(request)}));
-  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
-  gtk_widget_show_all(dialog);
+  // The page waits for its files until the dialog is answered.
+  std::shared_ptr<WebKitFileChooserRequest> pending(glib::retain(request).release(),
+                                                    g_object_unref);
+  runDialog(dialog, [pending](GtkDialog* dialog, int response) {
+    answer(pending.get(), dialog, response);
+  });
   return TRUE;
 }
 
 }  // namespace
 
-void installFileChooser(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), parent);
-}
+FileChooser::FileChooser(WebKitWebView* view, GtkWindow* parent)
+    : runFileChooser_(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), parent) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

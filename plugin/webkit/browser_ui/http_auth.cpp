@@ -3,21 +3,22 @@
 #include <string>
 
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
 
+// The page waits for its answer until the dialog is answered or the engine gives up.
 struct PendingLogin {
   glib::GObjectPtr<WebKitAuthenticationRequest> request;
   GtkWidget* dialog = nullptr;
   GtkWidget* user = nullptr;
   GtkWidget* password = nullptr;
-  glib::SignalConnection requestCancelled;
+  glib::SignalConnection requestCancelled;  // last: it goes before the request
 };
 
-void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
-  auto* pending = static_cast<PendingLogin*>(pendingData);
+void answer(PendingLogin* pending, int response) {
   WebKitCredential* credential = nullptr;
   if (response == GTK_RESPONSE_OK) {
     credential = webkit_credential_new(gtk_entry_get_text(GTK_ENTRY(pending->user)),
@@ -28,7 +29,6 @@ void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
   webkit_authentication_request_authenticate(pending->request.get(), credential);
   if (credential != nullptr) webkit_credential_free(credential);
   gtk_entry_set_text(GTK_ENTRY(pending->password), "");
-  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 // The engine gave up on the request (the page went away): the question is moot.
@@ -78,8 +78,7 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   gtk_label_set_xalign(GTK_LABEL(intro), 0);
   gtk_grid_attach(GTK_GRID(grid), intro, 0, 0, 2, 1);
 
-  auto* pending =
-      glib::keepWith(dialog, std::make_unique<PendingLogin>(glib::retain(request), dialog));
+  auto pending = std::make_shared<PendingLogin>(glib::retain(request), dialog);
   pending->user = labelledEntry(GTK_GRID(grid), 1, "_User name");
   pending->password = labelledEntry(GTK_GRID(grid), 2, "_Password");
   gtk_entry_set_visibility(GTK_ENTRY(pending->password), FALSE);
@@ -91,16 +90,14 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   }
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
 
-  pending->requestCancelled = {request, "cancelled", G_CALLBACK(onRequestCancelled), pending};
-  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
-  gtk_widget_show_all(dialog);
+  pending->requestCancelled = {request, "cancelled", G_CALLBACK(onRequestCancelled), pending.get()};
+  runDialog(dialog, [pending](GtkDialog*, int response) { answer(pending.get(), response); });
   return TRUE;
 }
 
 }  // namespace
 
-void installHttpAuth(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "authenticate", G_CALLBACK(onAuthenticate), parent);
-}
+HttpAuth::HttpAuth(WebKitWebView* view, GtkWindow* parent)
+    : authenticate_(view, "authenticate", G_CALLBACK(onAuthenticate), parent) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

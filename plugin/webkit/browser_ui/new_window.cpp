@@ -60,9 +60,8 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 
 }  // namespace
 
-void installNewWindow(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "create", G_CALLBACK(onCreate), parent);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
-}
+NewWindow::NewWindow(WebKitWebView* view, GtkWindow* parent)
+    : create_(view, "create", G_CALLBACK(onCreate), parent),
+      decidePolicy_(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

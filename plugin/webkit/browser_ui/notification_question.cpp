@@ -6,6 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 
@@ -24,8 +25,7 @@ void deny(WebKitPermissionRequest* request, const std::string& why) {
   webkit_permission_request_deny(request);
 }
 
-void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
-  auto* pending = static_cast<PendingQuestion*>(pendingData);
+void answer(const PendingQuestion* pending, int response) {
   WebKitPermissionRequest* request = pending->request.get();
   NotificationPermissions* permissions = notificationPermissionsOf(pending->context.get());
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -39,7 +39,6 @@ void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
     // again. The engine has no answer for "not now", so this one is refused.
     deny(request, " for " + pending->origin + " (not answered)");
   }
-  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 void ask(WebKitWebView* view, WebKitPermissionRequest* request, GtkWindow* parent,
@@ -52,11 +51,9 @@ void ask(WebKitWebView* view, WebKitPermissionRequest* request, GtkWindow* paren
   gtk_window_set_title(GTK_WINDOW(dialog), "Notifications");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Block", GTK_RESPONSE_REJECT, "_Allow",
                          GTK_RESPONSE_ACCEPT, nullptr);
-  auto* pending = glib::keepWith(
-      dialog, std::make_unique<PendingQuestion>(PendingQuestion{
-                  glib::retain(request), glib::retain(webkit_web_view_get_context(view)), origin}));
-  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
-  gtk_widget_show_all(dialog);
+  auto pending = std::make_shared<PendingQuestion>(PendingQuestion{
+      glib::retain(request), glib::retain(webkit_web_view_get_context(view)), origin});
+  runDialog(dialog, [pending](GtkDialog*, int response) { answer(pending.get(), response); });
 }
 
 }  // namespace

@@ -115,8 +115,7 @@ GApplication* notificationApplication() {
   return application;
 }
 
-void installNotifications(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), parent);
-}
+Notifications::Notifications(WebKitWebView* view, GtkWindow* parent)
+    : show_(view, "show-notification", G_CALLBACK(onShowNotification), parent) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -3,6 +3,7 @@
 
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/menu_popup.h"
 #include "plugin/webkit/browser_ui/placement.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -22,25 +23,11 @@ void onItemActivate(GtkMenuItem* item, gpointer popupData) {
   if (!popup->closed) webkit_option_menu_activate_item(popup->options.get(), index);
 }
 
-gboolean closeAfterActivation(gpointer menuData) {
-  GtkWidget* menu = static_cast<GtkWidget*>(menuData);
-  auto* popup = glib::keptWith<OptionPopup>(menu);
-  if (popup != nullptr && !popup->closed) {
-    webkit_option_menu_close(popup->options.get());
-    // After an item was activated the engine has let go of the menu and does not answer.
-    if (!popup->closed) {
-      popup->closed = true;
-      gtk_widget_destroy(menu);
-    }
-  }
-  g_object_unref(menu);
-  return G_SOURCE_REMOVE;
-}
-
-// GTK deactivates a menu before it activates the chosen item, so the page is told the menu closed
-// only afterwards; closing first would make the page keep its old choice.
-void onMenuDeactivate(GtkMenuShell* menu, gpointer) {
-  g_idle_add(closeAfterActivation, g_object_ref(menu));
+// After an item was activated the engine has let go of the menu and does not answer.
+void closeAfterActivation(OptionPopup* popup) {
+  if (popup->closed) return;
+  webkit_option_menu_close(popup->options.get());
+  popup->closed = true;
 }
 
 // The page closed the menu (or we did, above): take it down.
@@ -95,8 +82,7 @@ GtkWidget* menuItemFor(WebKitOptionMenuItem* option, guint index, OptionPopup* p
 gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEvent* event,
                           GdkRectangle* rectangle, gpointer parentData) {
   auto* parent = static_cast<GtkWindow*>(parentData);
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
-  if (window == nullptr) return FALSE;  // nowhere to show it yet
+  if (gtk_widget_get_window(GTK_WIDGET(parent)) == nullptr) return FALSE;  // nowhere to show it yet
   GtkWidget* menu = gtk_menu_new();
   auto* popup = glib::keepWith(menu, std::make_unique<OptionPopup>(glib::retain(options), menu));
   GtkWidget* chosen = nullptr;
@@ -107,15 +93,14 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }
   popup->optionsClosed = {options, "close", G_CALLBACK(onOptionsClose), popup};
-  g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), nullptr);
   g_signal_connect(menu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
 
   GdkRectangle at = toParent(GTK_WIDGET(view), parent, *rectangle);
   gtk_widget_set_size_request(menu, at.width, -1);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(parent), nullptr);
-  gtk_widget_show_all(menu);
-  gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_SOUTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, event);
+  // GTK deactivates a menu before it activates the chosen item, so the page is told the menu
+  // closed only afterwards; closing first would make the page keep its old choice.
+  popUpMenu(menu, parent, at, GDK_GRAVITY_SOUTH_WEST, event,
+            [popup] { closeAfterActivation(popup); });
   // The keyboard starts from the current choice: Down goes to the one after it.
   if (chosen) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), chosen);
   return TRUE;
@@ -123,8 +108,7 @@ gboolean onShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
 
 }  // namespace
 
-void installOptionMenu(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "show-option-menu", G_CALLBACK(onShowOptionMenu), parent);
-}
+OptionMenu::OptionMenu(WebKitWebView* view, GtkWindow* parent)
+    : show_(view, "show-option-menu", G_CALLBACK(onShowOptionMenu), parent) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

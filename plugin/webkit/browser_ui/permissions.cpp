@@ -51,9 +51,8 @@ gboolean onQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery*
 
 }  // namespace
 
-void installPermissions(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), parent);
-  g_signal_connect(view, "query-permission-state", G_CALLBACK(onQueryPermissionState), nullptr);
-}
+Permissions::Permissions(WebKitWebView* view, GtkWindow* parent)
+    : request_(view, "permission-request", G_CALLBACK(onPermissionRequest), parent),
+      query_(view, "query-permission-state", G_CALLBACK(onQueryPermissionState), nullptr) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

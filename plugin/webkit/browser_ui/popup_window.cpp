@@ -1,10 +1,13 @@
 // A page's window.open() as a real window: a second view related to its opener (one session, one
 // web process, window.opener and postMessage both ways), on screen in a window of its own,
 // transient for the window it was opened from, with the page's address above it.
+#include <memory>
+
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 #include "plugin/webkit/browser_ui/popup_address.h"
 #include "plugin/webkit/browser_ui/popup_geometry.h"
+#include "plugin/webkit/browser_ui/widget_state.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
@@ -58,6 +61,17 @@ void onTitle(WebKitWebView* view, GParamSpec*, gpointer window) {
   gtk_window_set_title(GTK_WINDOW(window), title != nullptr ? title : "");
 }
 
+// On screen the engine shows its own menus and dialogs; what it would do wrong by itself stays
+// ours. Links to other sites stay in the pop-up: a sign-in moves between its provider's sites.
+struct PopupUi {
+  PopupUi(WebKitWebView* view, GtkWindow* window)
+      : newWindow(view, window), downloads(view, window), permissions(view, window) {}
+
+  NewWindow newWindow;
+  Downloads downloads;
+  Permissions permissions;
+};
+
 }  // namespace
 
 WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent) {
@@ -85,11 +99,7 @@ WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent) {
   g_signal_connect_object(opener, "destroy", G_CALLBACK(gtk_widget_destroy), window,
                           G_CONNECT_SWAPPED);
 
-  // On screen the engine shows its own menus and dialogs; what it would do wrong by itself stays
-  // ours. Links to other sites stay in the pop-up: a sign-in moves between its provider's sites.
-  installNewWindow(view, GTK_WINDOW(window));
-  installDownloads(view, GTK_WINDOW(window));
-  installPermissions(view, GTK_WINDOW(window));
+  keepUntilDestroyed(GTK_WIDGET(view), std::make_unique<PopupUi>(view, GTK_WINDOW(window)));
   return view;
 }
 

@@ -19,8 +19,7 @@ void printPage(WebKitWebView* view, GtkWindow* parent) {
   webkit_print_operation_run_dialog(operation.get(), parent);
 }
 
-void installPrinting(WebKitWebView* view, GtkWindow* parent) {
-  g_signal_connect(view, "print", G_CALLBACK(onPrint), parent);
-}
+Printing::Printing(WebKitWebView* view, GtkWindow* parent)
+    : print_(view, "print", G_CALLBACK(onPrint), parent) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

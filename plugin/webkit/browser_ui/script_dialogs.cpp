@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
 #include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -17,12 +18,12 @@ namespace {
 // that asks twice on purpose takes longer than this to trigger the second question.
 constexpr std::chrono::seconds kDialogLoopWindow{3};
 
-constexpr const char* kPageDialogsKey = "quill-page-dialogs";
+}  // namespace
 
-// The dialogs of the view's current page; a navigation starts afresh.
-struct PageDialogs {
-  explicit PageDialogs(GtkWindow* parent) : parent(parent) {}
-  ~PageDialogs() { recentlyClosed.cancel(); }
+// A navigation starts afresh.
+struct ScriptDialogs::Page {
+  explicit Page(GtkWindow* parent) : parent(parent) {}
+  ~Page() { recentlyClosed.cancel(); }
 
   GtkWindow* parent;
   unsigned navigation = 0;      // counts the documents the view has committed
@@ -30,24 +31,28 @@ struct PageDialogs {
   bool silenced = false;        // the user asked for no more dialogs from this page
 };
 
+namespace {
+
+using PageDialogs = ScriptDialogs::Page;
+
 struct ScriptDialogUnref {
   void operator()(WebKitScriptDialog* dialog) const { webkit_script_dialog_unref(dialog); }
 };
 
-// The page waits for its answer until the dialog closes. The view is held so that its pages' state
-// is still there when the answer comes; an answer given after a navigation is the old page's.
+// The page waits for its answer until the dialog closes; its view is held until then. An answer
+// given after a navigation, or once the view's dialogs part is gone, is the old page's.
 struct PendingScriptDialog {
   std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref> request;
   glib::GObjectPtr<WebKitWebView> view;
+  std::weak_ptr<PageDialogs> page;
   unsigned navigation;
   GtkWidget* entry = nullptr;    // prompt only
   GtkWidget* silence = nullptr;  // "no more dialogs", from the page's second dialog in a row
 };
 
-void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
-  auto* pending = static_cast<PendingScriptDialog*>(pendingData);
+void answer(PendingScriptDialog* pending, int response) {
   WebKitScriptDialog* request = pending->request.get();
-  auto* page = glib::keptWith<PageDialogs>(pending->view.get(), kPageDialogsKey);
+  const auto page = pending->page.lock();
   if (page != nullptr && page->navigation == pending->navigation) {
     if (pending->silence != nullptr &&
         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(pending->silence)))
@@ -70,7 +75,6 @@ void onResponse(GtkDialog* dialog, int response, gpointer pendingData) {
       break;
   }
   webkit_script_dialog_close(request);
-  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 // The page's address heads the dialog, so a page cannot pass its text off as the program's.
@@ -97,7 +101,7 @@ bool answeredSilently(WebKitWebView* view, WebKitScriptDialog* request, const Pa
 }
 
 gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer pageData) {
-  auto* page = static_cast<PageDialogs*>(pageData);
+  const auto& page = *static_cast<std::shared_ptr<PageDialogs>*>(pageData);
   if (answeredSilently(view, request, *page)) return TRUE;
   GtkWindow* parent = page->parent;
   WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(request);
@@ -118,11 +122,9 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-  auto* pending = glib::keepWith(
-      dialog,
-      std::make_unique<PendingScriptDialog>(PendingScriptDialog{
-          std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(webkit_script_dialog_ref(request)),
-          glib::retain(view), page->navigation}));
+  auto pending = std::make_shared<PendingScriptDialog>(PendingScriptDialog{
+      std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>(webkit_script_dialog_ref(request)),
+      glib::retain(view), page, page->navigation});
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
@@ -135,25 +137,23 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
     pending->silence = gtk_check_button_new_with_label("Don't show more dialogs from this page");
     gtk_box_pack_start(GTK_BOX(area), pending->silence, FALSE, FALSE, 0);
   }
-  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
-  gtk_widget_show_all(dialog);
+  runDialog(dialog, [pending](GtkDialog*, int response) { answer(pending.get(), response); });
   return TRUE;
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer pageData) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* page = static_cast<PageDialogs*>(pageData);
+  ++page->navigation;
+  page->recentlyClosed.cancel();
+  page->silenced = false;
 }
 
 }  // namespace
 
-void installScriptDialogs(WebKitWebView* view, GtkWindow* parent) {
-  auto* page = glib::keepWith(view, std::make_unique<PageDialogs>(parent), kPageDialogsKey);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), page);
-  g_signal_connect(view, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer pageData) {
-                     if (event != WEBKIT_LOAD_COMMITTED) return;
-                     auto* page = static_cast<PageDialogs*>(pageData);
-                     ++page->navigation;
-                     page->recentlyClosed.cancel();
-                     page->silenced = false;
-                   }),
-                   page);
-}
+ScriptDialogs::ScriptDialogs(WebKitWebView* view, GtkWindow* parent)
+    : page_(std::make_shared<Page>(parent)),
+      dialog_(view, "script-dialog", G_CALLBACK(onScriptDialog), &page_),
+      loadChanged_(view, "load-changed", G_CALLBACK(onLoadChanged), page_.get()) {}
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -1,0 +1,34 @@
+#include "plugin/webkit/browser_ui/dialog_response.h"
+
+#include <memory>
+#include <utility>
+
+#include "plugin/glib/handles.h"
+
+namespace quill::plugin::webkit::browser_ui {
+namespace {
+
+constexpr const char* kAnswerKey = "quill-dialog-answer";
+
+struct Answer {
+  std::function<void(GtkDialog*, int)> answered;
+};
+
+void onResponse(GtkDialog* dialog, int response, gpointer answerData) {
+  auto* answer = static_cast<Answer*>(answerData);
+  if (!answer->answered) return;  // answered already: the dialog is on its way out
+  auto answered = std::exchange(answer->answered, nullptr);
+  answered(dialog, response);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+}  // namespace
+
+void runDialog(GtkWidget* dialog, std::function<void(GtkDialog*, int)> answered) {
+  auto* answer =
+      glib::keepWith(dialog, std::make_unique<Answer>(Answer{std::move(answered)}), kAnswerKey);
+  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), answer);
+  gtk_widget_show_all(dialog);
+}
+
+}  // namespace quill::plugin::webkit::browser_ui
