@@ -201,6 +201,41 @@ TEST_F(BrowserLifetime, APopupGoesWithItsBrowser) {
   }
 }
 
+// A page's question open over the program's window when its browser goes is still answered (the
+// page is gone: nothing comes of it), and its dialog goes with the answer.
+TEST_F(BrowserLifetime, ADialogOpenWhenItsBrowserGoesCanStillBeAnswered) {
+  Gtk::Window window;
+  window.set_default_size(400, 700);
+  window.show_all();
+  waitUntil([&] { return window.get_realized(); }, "the program window");
+  const auto others = toplevels();
+  auto browser = create(window);
+  const auto url = server_->url("/a.html");
+  browser->loadUrl(url).then([](const auto&) {});
+  auto loaded = [&] {
+    auto check = browser->evaluate("document.readyState === 'complete'");
+    waitUntil([&] { return check.isComplete(); }, "an answer from the page");
+    return !check.hasError() && check.get() == channel::Value{true};
+  };
+  waitUntil(loaded, "the page to load");
+  browser->run("setTimeout(() => confirm('Leave it open?'), 0)").then([](const auto&) {});
+  GtkWidget* dialog = nullptr;
+  waitUntil(
+      [&] {
+        for (GtkWidget* w : toplevels())
+          if (!others.count(w) && GTK_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(w)) dialog = w;
+        return dialog != nullptr;
+      },
+      "the page's question");
+  g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
+  browser.reset();
+  ASSERT_NE(dialog, nullptr) << "the question went with its browser";
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  EXPECT_EQ(dialog, nullptr) << "the question outlived its answer";
+  if (dialog) g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
+  pressKey(window);
+}
+
 // A browser made before the program's window is realized waits for it; gone first, it must not
 // be told.
 TEST_F(BrowserLifetime, GoneBeforeTheProgramWindowIsRealized) {
