@@ -47,7 +47,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit {
 

@@ -10,7 +10,7 @@
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/download_names.h"
 #include "plugin/webkit/browser_ui/download_strip.h"
-#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
-#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {

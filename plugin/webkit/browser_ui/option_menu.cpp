@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "plugin/glib/handles.h"
-#include "plugin/webkit/browser_ui/handlers.h"
 #include "plugin/webkit/browser_ui/menu_popup.h"
+#include "plugin/webkit/browser_ui/parts.h"
 #include "plugin/webkit/browser_ui/placement.h"
 
 namespace quill::plugin::webkit::browser_ui {

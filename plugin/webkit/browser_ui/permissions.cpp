@@ -2,7 +2,7 @@
 // denied, and said so.
 #include "platform/log/log.h"
 #include "plugin/glib/handles.h"
-#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "plugin/glib/handles.h"
-#include "plugin/webkit/browser_ui/handlers.h"
+#include "plugin/webkit/browser_ui/parts.h"
 #include "plugin/webkit/browser_ui/popup_address.h"
 #include "plugin/webkit/browser_ui/popup_geometry.h"
 #include "plugin/webkit/browser_ui/widget_state.h"
