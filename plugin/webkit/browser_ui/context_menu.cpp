@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 #include "plugin/webkit/browser_ui/placement.h"
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {

@@ -1,7 +1,7 @@
 // A page's window.open() as a real window: a second view related to its opener (one session, one
 // web process, window.opener and postMessage both ways), on screen in a window of its own,
 // transient for the window it was opened from, with the page's address above it.
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/handlers.h"
 #include "plugin/webkit/browser_ui/popup_address.h"
 #include "plugin/webkit/browser_ui/popup_geometry.h"
