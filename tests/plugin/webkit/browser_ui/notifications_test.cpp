@@ -11,14 +11,17 @@
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
-#include "tests/plugin/webkit/browser_ui/desktop_notifications.h"
 #include "tests/plugin/webkit/browser_ui/harness.h"
+#include "tests/support/desktop_notifications.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace quill::plugin::testing {
 namespace {
 
+using quill::testing::NotificationServer;
+using quill::testing::PrivateSessionBus;
+using quill::testing::RecordedNotification;
 using webkit::browser_ui::NotificationPermission;
 using webkit::browser_ui::NotificationPermissions;
 using webkit::browser_ui::notificationPermissionsOf;
