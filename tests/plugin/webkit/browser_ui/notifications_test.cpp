@@ -323,6 +323,34 @@ TEST_F(Notifications, ThePagesCloseWithdrawsIt) {
   EXPECT_TRUE(waitForScript("window.events.join()", "show,close"));
 }
 
+// A slow server: the page closes its notification before the server has said which id it gave
+// it. The close is kept until the id comes, then sent.
+TEST_F(Notifications, ThePagesCloseBeforeTheServersReplyWithdrawsItOnceTheReplyComes) {
+  PageServer site;
+  server().holdNotifyReplies();
+  const RecordedNotification shown = showNotification(server(), site);
+  ASSERT_NE(shown.id, 0u);
+  evaluate("window.note.close(); 0");
+  EXPECT_TRUE(waitForScript("window.events.join()", "show,close"));
+  EXPECT_FALSE(server().notifications().back().closed);
+
+  server().releaseNotifyReplies();
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& n : server().notifications())
+      if (n.id == shown.id) return n.closed;
+    return false;
+  }));
+  // What is shown afterwards is withdrawn as usual.
+  const RecordedNotification next = showNotification(server(), site);
+  ASSERT_NE(next.id, 0u);
+  evaluate("window.note.close(); 0");
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& n : server().notifications())
+      if (n.id == next.id) return n.closed;
+    return false;
+  }));
+}
+
 struct FileCase {
   std::string name;
   std::string content;  // the file as found at start; "-" for none
