@@ -7,6 +7,7 @@
 
 #include "platform/channel/codec.h"
 #include "platform/channel/errors.h"
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/log/startup_trace.h"
 
@@ -79,14 +80,10 @@ void PluginModule::fail(const std::string& why) {
 }
 
 std::string pluginModulePath(const std::string& fileName) {
-  char* program = g_file_read_link("/proc/self/exe", nullptr);
-  char* folder = g_path_get_dirname(program ? program : ".");
-  char* path = g_build_filename(folder, "..", "lib", "quill", fileName.c_str(), nullptr);
-  std::string result = path;
-  g_free(path);
-  g_free(folder);
-  g_free(program);
-  return result;
+  const glib::GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
+  const glib::GCharPtr folder(g_path_get_dirname(program ? program.get() : "."));
+  return glib::takeString(
+      g_build_filename(folder.get(), "..", "lib", "quill", fileName.c_str(), nullptr));
 }
 
 }  // namespace quill

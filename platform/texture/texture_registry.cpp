@@ -1,5 +1,7 @@
 #include "platform/texture/texture_registry.h"
 
+#include "platform/glib/handles.h"
+
 namespace quill::texture {
 
 SurfacePtr adoptSurface(cairo_surface_t* surface) {
@@ -18,8 +20,7 @@ void TextureSource::setFrame(Frame frame) {
 void TextureSource::markFrameAvailable() { listeners_.notify(); }
 
 void TextureSource::setAccessible(AtkObject* accessible) {
-  accessible_ =
-      accessible ? AccessiblePtr(ATK_OBJECT(g_object_ref(accessible)), g_object_unref) : nullptr;
+  accessible_ = accessible ? AccessiblePtr(glib::retain(accessible)) : nullptr;
 }
 
 TextureRegistry& TextureRegistry::instance() {

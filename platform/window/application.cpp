@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/log/startup_trace.h"
 #include "platform/window/window_control.h"
@@ -25,8 +27,7 @@ void onBadCommandLine(GOptionContext*, GOptionGroup*, gpointer usageError, GErro
   *static_cast<bool*>(usageError) = true;
   const std::string program = g_get_prgname();
   const std::string text = program + ": " + (*error)->message + " (see " + program + " --help)";
-  g_free((*error)->message);
-  (*error)->message = g_strdup(text.c_str());
+  const glib::GCharPtr replaced(std::exchange((*error)->message, g_strdup(text.c_str())));
 }
 
 void addOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,

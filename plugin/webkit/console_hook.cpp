@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/stack_frame.h"
 
 namespace quill::plugin::webkit {

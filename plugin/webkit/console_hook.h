@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "platform/glib/handles.h"
 #include "plugin/browser.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "platform/glib/handles.h"
 #include "platform/protocol/error_code.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/async_callback.h"
 
 namespace quill::plugin::webkit {

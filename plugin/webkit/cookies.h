@@ -6,7 +6,7 @@
 
 #include "platform/async/future.h"
 #include "platform/channel/value.h"
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {

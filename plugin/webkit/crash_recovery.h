@@ -3,7 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/async/loop.h"
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "platform/glib/handles.h"
 #include "platform/protocol/quill_pane.h"
-#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/channel/json.h"
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -34,8 +34,7 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
   GdkWindow* target = gtk_widget_get_window(self->view_);
   if (!self->focused_ || !target) return GDK_EVENT_PROPAGATE;
   glib::GdkEventPtr copy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
-  if (copy->key.window) g_object_unref(copy->key.window);
-  copy->key.window = GDK_WINDOW(g_object_ref(target));
+  g_set_object(&copy->key.window, target);
   gtk_widget_event(self->view_, copy.get());
   return GDK_EVENT_STOP;
 }

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "platform/glib/handles.h"
+
 namespace quill::plugin::webkit {
 namespace {
 
 // Puts `source`, scaled, over `target` (within `clip` alone, when there is one).
 void paint(cairo_surface_t* target, cairo_surface_t* source, double scale,
            const GdkRectangle* clip = nullptr) {
-  cairo_t* cr = cairo_create(target);
+  const glib::CairoPtr owned(cairo_create(target));
+  cairo_t* cr = owned.get();
   cairo_scale(cr, scale, scale);
   if (clip) {
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
@@ -17,7 +20,6 @@ void paint(cairo_surface_t* target, cairo_surface_t* source, double scale,
   cairo_set_source_surface(cr, source, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
-  cairo_destroy(cr);
 }
 
 }  // namespace

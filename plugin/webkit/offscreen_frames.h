@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "platform/glib/handles.h"
 #include "platform/texture/texture_registry.h"
-#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/glib/handles.h"
 #include "platform/protocol/gdk_modifiers.h"
 #include "platform/protocol/quill_pane.h"
-#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {

@@ -1,7 +1,7 @@
 #include "plugin/webkit/profile.h"
 
+#include "platform/glib/handles.h"
 #include "platform/log/startup_trace.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "plugin/webkit/profile_folder.h"

@@ -157,7 +157,7 @@ void ScriptChannels::received(JSCValue* value, WebKitScriptMessageReply* reply) 
     return;
   }
   const auto callbackId = std::to_string(nextCallbackId_++);
-  pending_[callbackId] = {*frameId, webkit_script_message_reply_ref(reply)};
+  pending_[callbackId] = {*frameId, ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply))};
   posted_({*channel, *message, callbackId, *frameId});
 }
 
@@ -167,14 +167,10 @@ void ScriptChannels::answer(bool error, const std::string& result, const std::st
   if (it == pending_.end() || it->second.frameId != frameId) return;
   const auto json = nlohmann::json{{"error", error}, {"result", result}}.dump();
   glib::GObjectPtr<JSCValue> value(jsc_value_new_from_json(replies_.get(), json.c_str()));
-  webkit_script_message_reply_return_value(it->second.reply, value.get());
-  webkit_script_message_reply_unref(it->second.reply);
+  webkit_script_message_reply_return_value(it->second.reply.get(), value.get());
   pending_.erase(it);
 }
 
-void ScriptChannels::forgetPending() {
-  for (auto& [id, pending] : pending_) webkit_script_message_reply_unref(pending.reply);
-  pending_.clear();
-}
+void ScriptChannels::forgetPending() { pending_.clear(); }
 
 }  // namespace quill::plugin::webkit

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib/handles.h"
 #include "plugin/browser.h"
-#include "plugin/glib/handles.h"
+#include "plugin/webkit/engine_handles.h"
 #include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {
@@ -43,7 +44,7 @@ class ScriptChannels {
  private:
   struct Pending {
     std::string frameId;
-    WebKitScriptMessageReply* reply;
+    ScriptMessageReplyPtr reply;
   };
 
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,

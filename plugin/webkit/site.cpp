@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 std::string siteOf(const std::string& uri) {

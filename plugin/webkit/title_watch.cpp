@@ -1,6 +1,6 @@
 #include "plugin/webkit/title_watch.h"
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 namespace {

@@ -10,9 +10,8 @@ namespace {
 
 std::vector<GtkWidget*> toplevels() {
   std::vector<GtkWidget*> out;
-  GList* list = gtk_window_list_toplevels();
-  for (GList* l = list; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
-  g_list_free(list);
+  const glib::GListPtr list(gtk_window_list_toplevels());
+  for (GList* l = list.get(); l; l = l->next) out.push_back(GTK_WIDGET(l->data));
   return out;
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit {
 

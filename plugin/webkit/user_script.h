@@ -2,7 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
+
+#include "plugin/webkit/engine_handles.h"
 
 namespace quill::plugin::webkit {
 
@@ -13,17 +16,15 @@ class UserScript {
   UserScript() = default;
   UserScript(WebKitUserContentManager* content, const std::string& source,
              const char* world = nullptr);
-  UserScript(UserScript&& other) noexcept;
-  UserScript& operator=(UserScript&& other) noexcept;
-  UserScript(const UserScript&) = delete;
-  UserScript& operator=(const UserScript&) = delete;
-  ~UserScript();
 
  private:
-  void remove();
+  // Takes the script out of the content manager, which outlives it, as it goes.
+  struct Removal {
+    WebKitUserContentManager* content;
+    void operator()(WebKitUserScript* script) const;
+  };
 
-  WebKitUserContentManager* content_ = nullptr;  // outlives the script
-  WebKitUserScript* script_ = nullptr;
+  std::unique_ptr<WebKitUserScript, Removal> script_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/log/startup_trace.h"
 #include "platform/protocol/error_code.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/async_callback.h"
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/console_hook.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/async/loop.h"
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/offscreen_frames.h"
 
 namespace quill::plugin::webkit {

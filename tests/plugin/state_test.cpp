@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "platform/async/virtual_time.h"
+#include "platform/glib/handles.h"
 #include "platform/protocol/quill_pane.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/script_channels.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
@@ -210,9 +210,9 @@ class ScriptChannelPosts : public ::testing::Test {
         [](GObject* view, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::shared_ptr<Outcome>> out(
               static_cast<std::shared_ptr<Outcome>*>(data));
-          plugin::glib::GObjectPtr<JSCValue> value(
+          glib::GObjectPtr<JSCValue> value(
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
-          if (value) (*out)->text = plugin::glib::takeString(jsc_value_to_string(value.get()));
+          if (value) (*out)->text = glib::takeString(jsc_value_to_string(value.get()));
           (*out)->done = true;
         },
         new std::shared_ptr<Outcome>(outcome));
@@ -221,7 +221,7 @@ class ScriptChannelPosts : public ::testing::Test {
   }
 
   GtkWidget* window_;
-  plugin::glib::GObjectPtr<WebKitUserContentManager> content_;
+  glib::GObjectPtr<WebKitUserContentManager> content_;
   WebKitWebView* view_;
   std::vector<plugin::ChannelPost> posts_;
   plugin::webkit::ScriptChannels channels_;

@@ -2,6 +2,10 @@
 
 #include <gtk/gtk-a11y.h>
 
+#include <utility>
+
+#include "platform/glib/handles.h"
+
 namespace quill::webview {
 namespace {
 
@@ -36,12 +40,10 @@ AtkObject* referenceChild(AtkObject* object, gint index) {
 
 void releasePage(AtkObject* object) {
   auto* self = asSurface(object);
-  AtkObject* page = self->page;
-  if (!page) return;
-  self->page = nullptr;
-  g_signal_emit_by_name(object, "children-changed::remove", 0, page);
-  if (atk_object_get_parent(page) == object) atk_object_set_parent(page, nullptr);
-  g_object_unref(page);
+  if (!self->page) return;
+  const glib::GObjectPtr<AtkObject> page(std::exchange(self->page, nullptr));
+  g_signal_emit_by_name(object, "children-changed::remove", 0, page.get());
+  if (atk_object_get_parent(page.get()) == object) atk_object_set_parent(page.get(), nullptr);
 }
 
 // The widget is going: the page is no longer shown here.

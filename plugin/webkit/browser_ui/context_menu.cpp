@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/menu_popup.h"
 #include "plugin/webkit/browser_ui/parts.h"
 #include "plugin/webkit/browser_ui/placement.h"

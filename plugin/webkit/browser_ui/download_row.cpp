@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/file_handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {

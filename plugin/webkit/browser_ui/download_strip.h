@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/download_row.h"
 
 namespace quill::plugin::webkit::browser_ui {

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/download_names.h"
 #include "plugin/webkit/browser_ui/download_strip.h"
 #include "plugin/webkit/browser_ui/parts.h"

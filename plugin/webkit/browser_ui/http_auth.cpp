@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/parts.h"
 

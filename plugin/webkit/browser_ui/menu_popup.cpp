@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {

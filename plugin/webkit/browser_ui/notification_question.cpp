@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/parts.h"

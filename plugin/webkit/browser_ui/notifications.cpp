@@ -1,20 +1,20 @@
-// The page's notifications as desktop notifications, sent through the program's GApplication: a
-// click on one brings the program's window to the front and reaches the page as the
-// notification's click; the page's close() withdraws it.
+// The page's notifications as desktop notifications, sent to the desktop's notification server on
+// the program's application's bus connection: a click on one brings the program's window to the
+// front and reaches the page as the notification's click; the page's close() withdraws it.
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
+#include "plugin/webkit/browser_ui/notifications_desktop.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
 
 constexpr const char* kKey = "quill-page-notifications";
-constexpr const char* kAction = "page-notification-clicked";
 
 struct Shown {
   glib::GObjectPtr<WebKitNotification> notification;
@@ -22,30 +22,33 @@ struct Shown {
   glib::SignalConnection closed;       // last: it goes before the notification
 };
 
-// Kept with the application: the notifications it shows, under ids of our own (the engine's are
-// only unique within one web context).
+// Kept with the application: the notifications it shows, under the desktop client's ids (the
+// engine's are only unique within one web context).
 struct PageNotifications {
-  GApplication* application;
-  guint64 lastId = 0;
+  explicit PageNotifications(GApplication* application)
+      : desktop(g_application_get_dbus_connection(application),
+                orEmpty(g_application_get_application_id(application)),
+                [this](guint64 id) { clicked(id); }) {}
+
+  static std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+  void clicked(guint64 id) {
+    const auto found = shown.find(id);
+    // The page closed it while the desktop still showed it.
+    if (found == shown.end()) return;
+    gtk_window_present(found->second.window.get());
+    webkit_notification_clicked(found->second.notification.get());
+  }
+
   std::map<guint64, Shown> shown;
+  DesktopNotifications desktop;  // last: its calls and signals find `shown` there
 };
-
-std::string desktopId(guint64 id) { return "page-notification-" + std::to_string(id); }
-
-void onClicked(GSimpleAction*, GVariant* parameter, gpointer notificationsData) {
-  auto* all = static_cast<PageNotifications*>(notificationsData);
-  auto found = all->shown.find(g_variant_get_uint64(parameter));
-  // The page closed it while the desktop still showed it.
-  if (found == all->shown.end()) return;
-  gtk_window_present(found->second.window.get());
-  webkit_notification_clicked(found->second.notification.get());
-}
 
 void onClosed(WebKitNotification* notification, gpointer notificationsData) {
   auto* all = static_cast<PageNotifications*>(notificationsData);
   for (auto it = all->shown.begin(); it != all->shown.end(); ++it) {
     if (it->second.notification.get() != notification) continue;
-    g_application_withdraw_notification(all->application, desktopId(it->first).c_str());
+    all->desktop.withdraw(it->first);
     all->shown.erase(it);  // the engine holds the notification until the signal is over
     return;
   }
@@ -53,11 +56,7 @@ void onClosed(WebKitNotification* notification, gpointer notificationsData) {
 
 PageNotifications& notificationsOf(GApplication* application) {
   if (auto* kept = glib::keptWith<PageNotifications>(application, kKey)) return *kept;
-  auto* all = glib::keepWith(application, std::make_unique<PageNotifications>(application), kKey);
-  glib::GObjectPtr<GSimpleAction> action(g_simple_action_new(kAction, G_VARIANT_TYPE_UINT64));
-  g_signal_connect(action.get(), "activate", G_CALLBACK(onClicked), all);
-  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
-  return *all;
+  return *glib::keepWith(application, std::make_unique<PageNotifications>(application), kKey);
 }
 
 // The desktop shows the notification's own title and body; the page's title, on a line of its
@@ -67,9 +66,8 @@ struct DesktopText {
   std::string title, body;
 };
 
-std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
-
 DesktopText desktopText(WebKitNotification* notification, WebKitWebView* view) {
+  const auto orEmpty = PageNotifications::orEmpty;
   const std::string title = orEmpty(webkit_notification_get_title(notification));
   const std::string body = orEmpty(webkit_notification_get_body(notification));
   const std::string page = orEmpty(webkit_web_view_get_title(view));
@@ -86,13 +84,8 @@ gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notificatio
     return TRUE;  // the engine's own way would bypass the program
   }
   PageNotifications& all = notificationsOf(application);
-  const guint64 id = ++all.lastId;
   const DesktopText text = desktopText(notification, view);
-  glib::GObjectPtr<GNotification> desktop(g_notification_new(text.title.c_str()));
-  if (!text.body.empty()) g_notification_set_body(desktop.get(), text.body.c_str());
-  g_notification_set_default_action_and_target(desktop.get(),
-                                               (std::string("app.") + kAction).c_str(), "t", id);
-  g_application_send_notification(application, desktopId(id).c_str(), desktop.get());
+  const guint64 id = all.desktop.show(text.title, text.body);
   log::debug(text::escapeControlCharacters("Notification shown: " + text.title));
 
   Shown& shown = all.shown[id];

@@ -1,7 +1,7 @@
 // <select> pop-ups: a menu over the program's window at the element's rectangle.
 #include <memory>
 
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/menu_popup.h"
 #include "plugin/webkit/browser_ui/parts.h"
 #include "plugin/webkit/browser_ui/placement.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/async/loop.h"
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 
 namespace quill::plugin::webkit::browser_ui {
 

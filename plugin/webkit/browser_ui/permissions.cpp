@@ -1,7 +1,7 @@
 // Permission requests: notifications as the user answers; the others (location, camera, ...)
 // denied, and said so.
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {

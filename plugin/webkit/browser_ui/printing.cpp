@@ -1,6 +1,6 @@
 // Printing: window.print() and the context menu's "Print…" open GTK's print dialog over the
 // program's window; the engine's own would open over the off-screen one, where nobody sees it.
-#include "plugin/glib/handles.h"
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {

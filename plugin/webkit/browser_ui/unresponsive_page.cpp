@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/async/loop.h"
+#include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {

@@ -11,14 +11,17 @@
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
-#include "tests/plugin/webkit/browser_ui/desktop_notifications.h"
 #include "tests/plugin/webkit/browser_ui/harness.h"
+#include "tests/support/desktop_notifications.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace quill::plugin::testing {
 namespace {
 
+using quill::testing::NotificationServer;
+using quill::testing::PrivateSessionBus;
+using quill::testing::RecordedNotification;
 using webkit::browser_ui::NotificationPermission;
 using webkit::browser_ui::NotificationPermissions;
 using webkit::browser_ui::notificationPermissionsOf;
@@ -318,6 +321,34 @@ TEST_F(Notifications, ThePagesCloseWithdrawsIt) {
     return false;
   }));
   EXPECT_TRUE(waitForScript("window.events.join()", "show,close"));
+}
+
+// A slow server: the page closes its notification before the server has said which id it gave
+// it. The close is kept until the id comes, then sent.
+TEST_F(Notifications, ThePagesCloseBeforeTheServersReplyWithdrawsItOnceTheReplyComes) {
+  PageServer site;
+  server().holdNotifyReplies();
+  const RecordedNotification shown = showNotification(server(), site);
+  ASSERT_NE(shown.id, 0u);
+  evaluate("window.note.close(); 0");
+  EXPECT_TRUE(waitForScript("window.events.join()", "show,close"));
+  EXPECT_FALSE(server().notifications().back().closed);
+
+  server().releaseNotifyReplies();
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& n : server().notifications())
+      if (n.id == shown.id) return n.closed;
+    return false;
+  }));
+  // What is shown afterwards is withdrawn as usual.
+  const RecordedNotification next = showNotification(server(), site);
+  ASSERT_NE(next.id, 0u);
+  evaluate("window.note.close(); 0");
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& n : server().notifications())
+      if (n.id == next.id) return n.closed;
+    return false;
+  }));
 }
 
 struct FileCase {

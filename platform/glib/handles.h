@@ -1,5 +1,6 @@
-// Ownership of what the plug-in holds from GLib: object references, errors, strings, parsed
-// addresses, GDK events, state kept with an object, and signal connections.
+// Ownership of what our code holds from GLib and the libraries on it: object references, errors,
+// strings, lists, variants, parsed addresses, GDK events, cairo contexts, state kept with an
+// object, and signal connections.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace quill::plugin::glib {
+namespace quill::glib {
 
 // An owning handle for one GObject reference.
 struct GObjectUnref {
@@ -35,6 +36,17 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
 
+// A list that owns its links, not what they point to.
+struct GListFree {
+  void operator()(GList* list) const { g_list_free(list); }
+};
+using GListPtr = std::unique_ptr<GList, GListFree>;
+
+struct GVariantUnref {
+  void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 struct GUriUnref {
   void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
@@ -44,6 +56,11 @@ struct GdkEventFree {
   void operator()(GdkEvent* event) const { gdk_event_free(event); }
 };
 using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
+
+struct CairoDestroy {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using CairoPtr = std::unique_ptr<cairo_t, CairoDestroy>;
 
 // The text of a GLib-owned string, or "" for none; frees it.
 inline std::string takeString(char* text) {
@@ -121,4 +138,4 @@ class SignalConnection {
   gulong id_ = 0;
 };
 
-}  // namespace quill::plugin::glib
+}  // namespace quill::glib

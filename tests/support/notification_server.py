@@ -1,9 +1,11 @@
 """A recording desktop notification server (org.freedesktop.Notifications) on the session bus:
-one JSON line per Notify and CloseNotification call to the record file. A test plays the user's
-click on a notification with its extra method, which sends the server's ActionInvoked signal:
+one JSON line per Notify and CloseNotification call to the record file, written as the call
+arrives. A test plays the user's click on a notification with an extra method, which sends the
+server's ActionInvoked signal:
   gdbus call --session --dest org.freedesktop.Notifications \
     --object-path /org/freedesktop/Notifications --method org.quill.TestRecorder.Click ID
-Prints "ready" once it owns its name. Usage: notification_server.py RECORD_FILE"""
+and plays a slow server with Hold, after which Notify calls are recorded but answered only at
+Release. Prints "ready" once it owns its name. Usage: notification_server.py RECORD_FILE"""
 import json
 import sys
 
@@ -31,15 +33,18 @@ INTERFACES = Gio.DBusNodeInfo.new_for_xml('''
   </interface>
   <interface name="org.quill.TestRecorder">
     <method name="Click"><arg type="u" direction="in"/></method>
+    <method name="Hold"/>
+    <method name="Release"/>
   </interface>
 </node>''').interfaces
 
 record = open(sys.argv[1], 'a', buffering=1)
 last_id = 0
+held = None  # the Notify calls waiting for Release, while holding
 
 
 def on_call(connection, sender, path, interface, method, parameters, invocation):
-    global last_id
+    global last_id, held
     if method == 'GetCapabilities':
         invocation.return_value(GLib.Variant('(as)', (['actions', 'body'],)))
     elif method == 'GetServerInformation':
@@ -51,7 +56,10 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
         nid = replaces or last_id
         record.write(json.dumps({'call': 'Notify', 'id': nid, 'app': app, 'summary': summary,
                                  'body': body, 'actions': actions}) + '\n')
-        invocation.return_value(GLib.Variant('(u)', (nid,)))
+        if held is None:
+            invocation.return_value(GLib.Variant('(u)', (nid,)))
+        else:
+            held.append((invocation, nid))
     elif method == 'CloseNotification':
         (nid,) = parameters.unpack()
         record.write(json.dumps({'call': 'CloseNotification', 'id': nid}) + '\n')
@@ -61,6 +69,14 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
         (nid,) = parameters.unpack()
         connection.emit_signal(None, PATH, NAME, 'ActionInvoked',
                                GLib.Variant('(us)', (nid, 'default')))
+        invocation.return_value(None)
+    elif method == 'Hold':
+        held = held or []
+        invocation.return_value(None)
+    elif method == 'Release':
+        for waiting, nid in held or []:
+            waiting.return_value(GLib.Variant('(u)', (nid,)))
+        held = None
         invocation.return_value(None)
 
 

@@ -1,6 +1,6 @@
-// A private D-Bus session bus for the test process, and on it a recording desktop notification
-// server (org.freedesktop.Notifications), so that what GNotification sends can be read back and
-// the server's signals sent to it.
+// A private D-Bus session bus for the test process, and on it the recording desktop notification
+// server of the end-to-end runs (notification_server.py, org.freedesktop.Notifications), so that
+// what the program sends can be read back and the server's signals sent to it.
 #pragma once
 
 #include <gio/gio.h>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace quill::plugin::testing {
+#include "platform/glib/handles.h"
+
+namespace quill::testing {
 
 // A dbus-daemon of the test's own, with no services it could start and nothing it would refuse;
 // the process's session bus from now on (DBUS_SESSION_BUS_ADDRESS). Stopped when this goes.
@@ -20,10 +22,11 @@ class PrivateSessionBus {
   ~PrivateSessionBus();
 
   const std::string& address() const { return address_; }
+  const std::string& folder() const { return folder_; }
 
  private:
   std::string folder_;
-  GSubprocess* daemon_ = nullptr;
+  glib::GObjectPtr<GSubprocess> daemon_;
   std::string address_;
 };
 
@@ -34,8 +37,8 @@ struct RecordedNotification {
   bool closed = false;               // CloseNotification was called for it
 };
 
-// The desktop's notification server as freedesktop.org's interface has it, on a connection
-// of its own to `bus`: it records every notification and every CloseNotification call.
+// The desktop's notification server, a process of its own on `bus`: it records every
+// notification and every CloseNotification call, in the order they arrived.
 class NotificationServer {
  public:
   explicit NotificationServer(const PrivateSessionBus& bus);  // throws without the name in time
@@ -43,23 +46,23 @@ class NotificationServer {
   NotificationServer& operator=(const NotificationServer&) = delete;
   ~NotificationServer();
 
-  const std::vector<RecordedNotification>& notifications() const { return notifications_; }
+  // What the server has recorded so far.
+  const std::vector<RecordedNotification>& notifications();
   // What the server does when the user clicks the notification `id`.
   void invokeDefaultAction(guint32 id);
+  // From now on the server answers Notify only at releaseNotifyReplies(), as a slow one would.
+  void holdNotifyReplies();
+  void releaseNotifyReplies();
   // The unique name of the owner of `name` on the bus, or "" if nobody owns it.
   std::string ownerOf(const std::string& name);
 
  private:
-  static void onMethodCall(GDBusConnection*, const char* sender, const char* path,
-                           const char* interface, const char* method, GVariant* parameters,
-                           GDBusMethodInvocation* invocation, gpointer self);
+  void call(const char* method, GVariant* parameters);
 
-  GDBusConnection* connection_ = nullptr;
-  guint registration_ = 0;
-  guint ownership_ = 0;
-  bool named_ = false;
-  guint32 lastId_ = 0;
+  std::string record_;
+  glib::GObjectPtr<GSubprocess> process_;
+  glib::GObjectPtr<GDBusConnection> connection_;
   std::vector<RecordedNotification> notifications_;
 };
 
-}  // namespace quill::plugin::testing
+}  // namespace quill::testing
