@@ -40,6 +40,18 @@ Future<void> withoutResult(const Future<Value>& reply) {
   return done.future();
 }
 
+// Reads M's reply as M's own type: a reply of another shape fails with "bad-arguments".
+template <class M>
+Future<typename M::Reply> readReply(Future<Value> reply) {
+  const Value value = co_await reply;
+  co_return M::Reply::fromValue(protocol::ArgumentReader(M::kName, value));
+}
+
+Future<Value> valueOf(Future<protocol::ScriptResult> reply) {
+  protocol::ScriptResult result = co_await reply;
+  co_return std::move(result.value);
+}
+
 }  // namespace
 
 WebViewController::WebViewController(channel::Messenger& messenger)
@@ -110,8 +122,8 @@ Future<void> WebViewController::send(const typename M::Argument& argument) {
 
 template <class M>
 Future<typename M::Reply> WebViewController::ask(const typename M::Argument& argument) {
-  static_assert(std::is_same_v<typename M::Reply, Value>);
-  return channel_.invokeMethod(M::kName, argument.toValue());
+  static_assert(!std::is_same_v<typename M::Reply, protocol::NoReply>);
+  return readReply<M>(channel_.invokeMethod(M::kName, argument.toValue()));
 }
 
 template <class M, class Make>
@@ -145,7 +157,7 @@ Future<void> WebViewController::executeJavaScript(const std::string& code) {
 }
 
 Future<Value> WebViewController::evaluateJavascript(const std::string& code) {
-  return ask<method::EvaluateJavascript>({code});
+  return valueOf(ask<method::EvaluateJavascript>({code}));
 }
 
 Future<void> WebViewController::setJavaScriptChannels(const JavascriptChannels& channels) {
@@ -179,7 +191,11 @@ Future<void> WebViewController::deleteCookie(const std::string& domain, const st
   return send<method::DeleteCookie>({domain, name});
 }
 
-Future<Value> WebViewController::visitAllCookies() { return ask<method::VisitAllCookies>(); }
+// The cookie map goes to the caller as the plug-in sent it, whatever its shape: the caller decides
+// what a reply it cannot read means (protocol::CookieJar reads it).
+Future<Value> WebViewController::visitAllCookies() {
+  return channel_.invokeMethod(method::VisitAllCookies::kName);
+}
 
 Future<void> WebViewController::_setSize(double devicePixelRatio, geometry::Size size) {
   return send<method::SetSize>({devicePixelRatio, size.width, size.height});
