@@ -5,8 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "plugin/glib/handles.h"
-#include "plugin/webkit/user_script.h"
+#include "plugin/webkit/page_script.h"
 
 namespace quill::plugin::webkit {
 
@@ -22,13 +21,8 @@ class TitleWatch {
   TitleWatch& operator=(const TitleWatch&) = delete;
 
  private:
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
-                            WebKitScriptMessageReply* reply, gpointer self);
-
-  WebKitUserContentManager* content_;
   Changed changed_;
-  glib::SignalConnection received_;
-  UserScript script_;
+  PageScript script_;
 };
 
 }  // namespace quill::plugin::webkit
