@@ -42,14 +42,27 @@ Future<void> withoutResult(const Future<Value>& reply) {
 
 // Reads M's reply as M's own type: a reply of another shape fails with "bad-arguments".
 template <class M>
-Future<typename M::Reply> readReply(Future<Value> reply) {
-  const Value value = co_await reply;
-  co_return M::Reply::fromValue(protocol::ArgumentReader(M::kName, value));
+Future<typename M::Reply> readReply(const Future<Value>& reply) {
+  async::Completer<typename M::Reply> read;
+  reply.then([read](const Future<Value>& r) mutable {
+    try {
+      read.complete(M::Reply::fromValue(protocol::ArgumentReader(M::kName, r.get())));
+    } catch (...) {
+      read.completeError(std::current_exception());
+    }
+  });
+  return read.future();
 }
 
-Future<Value> valueOf(Future<protocol::ScriptResult> reply) {
-  protocol::ScriptResult result = co_await reply;
-  co_return std::move(result.value);
+Future<Value> valueOf(const Future<protocol::ScriptResult>& reply) {
+  async::Completer<Value> value;
+  reply.then([value](const Future<protocol::ScriptResult>& r) mutable {
+    if (r.hasError())
+      value.completeError(r.error());
+    else
+      value.complete(r.get().value);
+  });
+  return value.future();
 }
 
 }  // namespace
