@@ -71,8 +71,7 @@ class Browser {
   virtual async::Future<void> setCookie(const std::string& domain, const std::string& name,
                                         const std::string& value) = 0;
   virtual async::Future<void> deleteCookie(const std::string& domain, const std::string& name) = 0;
-  // {domain: {name: {fields}}}
-  virtual async::Future<channel::Value> allCookies() = 0;
+  virtual async::Future<protocol::CookieJar> allCookies() = 0;
 };
 
 }  // namespace quill::plugin

@@ -27,6 +27,18 @@ async::Future<Value> afterward(async::Future<void> step) {
   co_return Value{};
 }
 
+// A typed reply as it goes on the channel.
+template <class Reply>
+async::Future<Value> encoded(async::Future<Reply> reply) {
+  const Reply r = co_await reply;
+  co_return r.toValue();
+}
+
+async::Future<protocol::ScriptResult> asScriptResult(async::Future<Value> result) {
+  Value value = co_await result;
+  co_return protocol::ScriptResult{std::move(value)};
+}
+
 int pixels(std::int64_t coordinate) { return static_cast<int>(coordinate); }  // range-checked
 
 class WebViewPlugin {
@@ -79,7 +91,7 @@ class WebViewPlugin {
   }
 
   // Method M's handler: `run` takes M's argument (nothing where M has none) and gives what M
-  // replies: nothing or a Future<void> where M replies null, else a future of M's reply.
+  // replies: nothing or a Future<void> where M replies null, else a future of M's reply type.
   template <class M, class Run>
   static std::pair<const std::string, Handler> on(Run run) {
     return {M::kName, [run = std::move(run)](const ArgumentReader& in) -> async::Future<Value> {
@@ -92,7 +104,7 @@ class WebViewPlugin {
               using Result = decltype(call());
               if constexpr (!std::is_same_v<typename M::Reply, protocol::NoReply>) {
                 static_assert(std::is_same_v<Result, async::Future<typename M::Reply>>);
-                return call();
+                return encoded(call());
               } else if constexpr (std::is_void_v<Result>) {
                 call();
                 return done();
@@ -139,7 +151,7 @@ class WebViewPlugin {
       on<method::ExecuteJavaScript>(
           [this](const protocol::Script& s) { return browser_->run(s.code); }),
       on<method::EvaluateJavascript>(
-          [this](const protocol::Script& s) { return browser_->evaluate(s.code); }),
+          [this](const protocol::Script& s) { return asScriptResult(browser_->evaluate(s.code)); }),
       on<method::SetJavaScriptChannels>(
           [this](const protocol::ChannelNames& n) { browser_->addScriptChannels(n.names); }),
       on<method::SendJavaScriptChannelCallBack>([this](const protocol::ChannelCallBack& c) {

@@ -13,8 +13,14 @@ std::string entryName(const char* key) { return "the entry \"" + std::string(key
 
 }  // namespace
 
+ArgumentReader ArgumentReader::part(std::string what, const channel::Value& value) const {
+  ArgumentReader reader(method_, value);
+  reader.within_ = within_ + what + ": ";
+  return reader;
+}
+
 void ArgumentReader::fail(const std::string& what) const {
-  throw failure(ErrorCode::BadArguments, "\"" + std::string(method_) + "\": " + what);
+  throw failure(ErrorCode::BadArguments, "\"" + std::string(method_) + "\": " + within_ + what);
 }
 
 const std::string& ArgumentReader::string() const {
@@ -95,6 +101,19 @@ std::int64_t ArgumentReader::integerEntry(const char* key) const {
   const auto& v = entry(key);
   if (const auto* i = v.getIf<std::int64_t>()) return *i;
   fail(entryName(key) + " must be an integer, not " + kind(v));
+}
+
+std::optional<std::int64_t> ArgumentReader::integerOrNullEntry(const char* key) const {
+  const auto& v = entry(key);
+  if (v.isNull()) return std::nullopt;
+  if (const auto* i = v.getIf<std::int64_t>()) return *i;
+  fail(entryName(key) + " must be an integer or null, not " + kind(v));
+}
+
+bool ArgumentReader::booleanEntry(const char* key) const {
+  const auto& v = entry(key);
+  if (const auto* b = v.getIf<bool>()) return *b;
+  fail(entryName(key) + " must be a bool, not " + kind(v));
 }
 
 }  // namespace quill::protocol

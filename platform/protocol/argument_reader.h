@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ class ArgumentReader {
   ArgumentReader(std::string_view method, const channel::Value& value)
       : method_(method), value_(value) {}
 
+  // A reader of `value`, a part of this one's, whose errors say which part first:
+  // `"visitAllCookies": the cookie "sid" of "a.example": the entry "path" is missing`.
+  ArgumentReader part(std::string what, const channel::Value& value) const;
+
   const channel::Value& value() const { return value_; }
 
   const std::string& string() const;                   // a bare string
@@ -32,6 +37,8 @@ class ArgumentReader {
   const channel::Map& map() const;
   const std::string& stringEntry(const char* key) const;
   std::int64_t integerEntry(const char* key) const;
+  std::optional<std::int64_t> integerOrNullEntry(const char* key) const;
+  bool booleanEntry(const char* key) const;
 
   [[noreturn]] void fail(const std::string& what) const;
 
@@ -40,6 +47,7 @@ class ArgumentReader {
   const channel::Value& entry(const char* key) const;
 
   std::string_view method_;
+  std::string within_;  // "" for the whole argument, else what part of it this reads, with ": "
   const channel::Value& value_;
 };
 

@@ -3,8 +3,8 @@
 // Every "quill_pane" message bound to its argument and its reply: the controller sends, the
 // plug-in answers and each side reads the other's calls through these types only, so a name
 // cannot travel with another message's argument. A call whose argument is NoArgument carries
-// null; a call whose reply is NoReply is answered with null once it is done; a reply of
-// channel::Value is passed on as it is.
+// null; a call whose reply is NoReply is answered with null once it is done, and the caller reads
+// nothing of it.
 
 #include <tuple>
 
@@ -43,12 +43,12 @@ using GoBack = Message<kGoBack, NoArgument>;
 using GoForward = Message<kGoForward, NoArgument>;
 using OpenDevTools = Message<kOpenDevTools, NoArgument>;
 using ExecuteJavaScript = Message<kExecuteJavaScript, Script>;
-using EvaluateJavascript = Message<kEvaluateJavascript, Script, channel::Value>;
+using EvaluateJavascript = Message<kEvaluateJavascript, Script, ScriptResult>;
 using SetJavaScriptChannels = Message<kSetJavaScriptChannels, ChannelNames>;
 using SendJavaScriptChannelCallBack = Message<kSendJavaScriptChannelCallBack, ChannelCallBack>;
 using SetCookie = Message<kSetCookie, protocol::SetCookie>;
 using DeleteCookie = Message<kDeleteCookie, protocol::DeleteCookie>;
-using VisitAllCookies = Message<kVisitAllCookies, NoArgument, channel::Value>;
+using VisitAllCookies = Message<kVisitAllCookies, NoArgument, CookieJar>;
 }  // namespace method
 
 namespace event {

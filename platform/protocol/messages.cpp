@@ -1,5 +1,8 @@
 #include "platform/protocol/messages.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace quill::protocol {
 namespace {
 
@@ -104,6 +107,61 @@ Value Script::toValue() const { return List{code}; }
 Script Script::fromValue(const ArgumentReader& in) {
   in.list(1);
   return {in.stringAt(0)};
+}
+
+Value CookieJar::toValue() const {
+  Map byDomain;
+  for (const auto& c : cookies) {
+    auto domain = std::find_if(byDomain.begin(), byDomain.end(),
+                               [&](const channel::MapEntry& e) { return e.key == c.domain; });
+    if (domain == byDomain.end()) domain = byDomain.insert(byDomain.end(), {c.domain, Map{}});
+    auto& names = std::get<Map>(domain->value);
+    std::erase_if(names, [&](const channel::MapEntry& e) { return e.key == c.name; });
+    names.push_back({c.name, Map{{"name", c.name},
+                                 {"value", c.value},
+                                 {"domain", c.domain},
+                                 {"path", c.path},
+                                 {"expires", c.expires ? Value{*c.expires} : Value{}},
+                                 {"secure", c.secure},
+                                 {"httpOnly", c.httpOnly},
+                                 {"sameSite", c.sameSite}}});
+  }
+  return byDomain;
+}
+
+// Each cookie is filed under its own domain and name: one filed elsewhere is a reply of the wrong
+// shape, as is a domain or a name given twice.
+CookieJar CookieJar::fromValue(const ArgumentReader& in) {
+  CookieJar jar;
+  const auto& domains = in.map();
+  for (auto d = domains.begin(); d != domains.end(); ++d) {
+    const auto ofDomain = in.part("the domain \"" + d->key + "\"", d->value);
+    if (std::any_of(domains.begin(), d,
+                    [&](const channel::MapEntry& e) { return e.key == d->key; }))
+      ofDomain.fail("it is given twice");
+    const auto& names = ofDomain.map();
+    for (auto n = names.begin(); n != names.end(); ++n) {
+      const auto ofCookie = ofDomain.part("the cookie \"" + n->key + "\"", n->value);
+      if (std::any_of(names.begin(), n,
+                      [&](const channel::MapEntry& e) { return e.key == n->key; }))
+        ofCookie.fail("it is given twice");
+      Cookie c;
+      c.name = ofCookie.stringEntry("name");
+      c.value = ofCookie.stringEntry("value");
+      c.domain = ofCookie.stringEntry("domain");
+      c.path = ofCookie.stringEntry("path");
+      c.expires = ofCookie.integerOrNullEntry("expires");
+      c.secure = ofCookie.booleanEntry("secure");
+      c.httpOnly = ofCookie.booleanEntry("httpOnly");
+      c.sameSite = ofCookie.stringEntry("sameSite");
+      if (c.name != n->key || c.domain != d->key)
+        ofCookie.fail("it is filed under another domain or name than its own");
+      if (c.sameSite != "None" && c.sameSite != "Lax" && c.sameSite != "Strict")
+        ofCookie.fail("the entry \"sameSite\" must be \"None\", \"Lax\" or \"Strict\"");
+      jar.cookies.push_back(std::move(c));
+    }
+  }
+  return jar;
 }
 
 Value ChannelNames::toValue() const { return List(names.begin(), names.end()); }

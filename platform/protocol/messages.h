@@ -3,8 +3,7 @@
 // Each "quill_pane" message's argument (and reply, where it has one) as a struct: `toValue` is what
 // the sender puts on the channel, `fromValue` what the receiver reads back, failing with
 // "bad-arguments" at the first value of the wrong shape or out of range. Methods without an
-// argument ("reload", "goBack", ...) have no struct; "evaluateJavascript" and "visitAllCookies"
-// answer with any value and a cookie map, passed on as they are.
+// argument ("reload", "goBack", ...) have no struct, nor do those answered with null.
 
 #include <cstdint>
 #include <optional>
@@ -88,6 +87,35 @@ struct Script {
   std::string code;
   channel::Value toValue() const;
   static Script fromValue(const ArgumentReader& in);
+};
+
+// "evaluateJavascript" reply: the script's result, any value.
+struct ScriptResult {
+  channel::Value value;
+  channel::Value toValue() const { return value; }
+  static ScriptResult fromValue(const ArgumentReader& in) { return {in.value()}; }
+};
+
+// One cookie of the "visitAllCookies" reply.
+struct Cookie {
+  std::string name;
+  std::string value;
+  std::string domain;  // as the engine records it, a leading dot for a domain cookie
+  std::string path;
+  std::optional<std::int64_t> expires;  // seconds since 1970; none for a session cookie
+  bool secure = false;
+  bool httpOnly = false;
+  std::string sameSite = "None";  // "None", "Lax" or "Strict"
+  bool operator==(const Cookie&) const = default;
+};
+
+// "visitAllCookies" reply: {domain: {name: {"name", "value", "domain", "path", "expires",
+// "secure", "httpOnly", "sameSite"}}}, the domains in the order their first cookie comes; of two
+// cookies of one domain and name (two paths), the later is the one kept, at the end of its domain.
+struct CookieJar {
+  std::vector<Cookie> cookies;
+  channel::Value toValue() const;
+  static CookieJar fromValue(const ArgumentReader& in);
 };
 
 // "setJavaScriptChannels": [names...].

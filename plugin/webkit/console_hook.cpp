@@ -1,6 +1,6 @@
 #include "plugin/webkit/console_hook.h"
 
-#include <nlohmann/json.hpp>
+#include <variant>
 
 #include "platform/glib/handles.h"
 #include "plugin/webkit/stack_frame.h"
@@ -10,9 +10,10 @@ namespace {
 
 constexpr const char* kHandler = "quillConsole";
 
-// Each message is passed on as [text, level, the caller's stack] or, for an uncaught error,
-// [text, level, source, line]; the program reads the place from the stack's first frame, captured
-// above the console function itself: the cheapest way to where the page logged.
+// Each message is passed on as a protocol::page::ConsoleEntry: [text, level, the caller's stack]
+// or, for an uncaught error, [text, level, source, line]; the program reads the place from the
+// stack's first frame, captured above the console function itself: the cheapest way to where the
+// page logged.
 constexpr const char* kHook = R"js((() => {
   const handler = window.webkit && window.webkit.messageHandlers &&
       window.webkit.messageHandlers.quillConsole;
@@ -44,8 +45,11 @@ constexpr const char* kHook = R"js((() => {
     if (batch.length === 0) return;
     const sent = batch;
     batch = [];
-    try { handler.postMessage(JSON.stringify({page: String(location.href), messages: sent})); }
-    catch (e) {}
+    // A batch the program cannot read is refused: the page hears nothing of it.
+    try {
+      handler.postMessage(JSON.stringify({page: String(location.href), messages: sent}))
+          .catch(() => {});
+    } catch (e) {}
   };
   const post = m => {
     if (batch.push(m) === 1) queueMicrotask(flush);
@@ -71,47 +75,30 @@ constexpr const char* kHook = R"js((() => {
 }  // namespace
 
 ConsoleHook::ConsoleHook(WebKitUserContentManager* content, Logged logged)
-    : content_(content),
-      logged_(std::move(logged)),
-      // The handler with replies is the one whose signal carries the value itself; the reply is
-      // left to the engine, which answers undefined.
-      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                G_CALLBACK(onMessage), this),
-      script_(content_, kHook) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
-                                                                         nullptr);
-}
+    : logged_(std::move(logged)),
+      script_(content, kHandler, nullptr, kHook,
+              PageScript::Received<protocol::page::ConsoleBatch>(
+                  [this](const protocol::page::ConsoleBatch& batch, WebKitScriptMessageReply*) {
+                    received(batch);
+                  })) {}
 
-// A batch of messages, in the order they were logged. A message whose caller's frame has no place
-// in a script is placed on the page, at line 0.
-gboolean ConsoleHook::onMessage(WebKitUserContentManager*, JSCValue* value,
-                                WebKitScriptMessageReply*, gpointer data) {
-  auto* self = static_cast<ConsoleHook*>(data);
-  if (!jsc_value_is_string(value)) return TRUE;
-  glib::GCharPtr text(jsc_value_to_string(value));
-  const auto batch = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
-  if (!batch.is_object() || !batch.contains("messages") || !batch["messages"].is_array())
-    return TRUE;
-  const std::string page =
-      batch.contains("page") && batch["page"].is_string() ? batch["page"].get<std::string>() : "";
-  for (const auto& m : batch["messages"]) {
-    if (!m.is_array() || m.size() < 3) continue;
-    auto text = [&](std::size_t i) {
-      return m[i].is_string() ? m[i].get<std::string>() : std::string();
-    };
-    ConsoleMessage message{text(0), text(1), page, 0};
-    if (m.size() == 3) {
-      if (const auto at = frameLocation(text(2))) {
+// A message whose caller's frame has no place in a script is placed on the page, at line 0.
+void ConsoleHook::received(const protocol::page::ConsoleBatch& batch) {
+  using Entry = protocol::page::ConsoleEntry;
+  for (const auto& m : batch.messages) {
+    ConsoleMessage message{m.text, m.level, batch.page, 0};
+    if (const auto* logged = std::get_if<Entry::Logged>(&m.from)) {
+      if (const auto at = frameLocation(logged->callerFrame)) {
         message.source = at->source;
         message.line = at->line;
       }
     } else {
-      message.source = text(2);
-      message.line = m[3].is_number_integer() ? m[3].get<std::int64_t>() : 0;
+      const auto& thrown = std::get<Entry::Thrown>(m.from);
+      message.source = thrown.source;
+      message.line = thrown.line;
     }
-    self->logged_(message);
+    logged_(message);
   }
-  return TRUE;
 }
 
 }  // namespace quill::plugin::webkit

@@ -5,8 +5,9 @@
 #include <functional>
 
 #include "platform/glib/handles.h"
+#include "platform/protocol/page_messages.h"
 #include "plugin/browser.h"
-#include "plugin/webkit/user_script.h"
+#include "plugin/webkit/page_script.h"
 
 namespace quill::plugin::webkit {
 
@@ -21,13 +22,10 @@ class ConsoleHook {
   ConsoleHook& operator=(const ConsoleHook&) = delete;
 
  private:
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
-                            WebKitScriptMessageReply* reply, gpointer self);
+  void received(const protocol::page::ConsoleBatch& batch);
 
-  WebKitUserContentManager* content_;
   Logged logged_;
-  glib::SignalConnection received_;
-  UserScript script_;
+  PageScript script_;
 };
 
 }  // namespace quill::plugin::webkit

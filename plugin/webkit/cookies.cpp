@@ -40,17 +40,17 @@ const char* sameSiteName(SoupSameSitePolicy policy) {
   }
 }
 
-channel::Value fields(SoupCookie* c) {
-  channel::Value expires;
-  if (GDateTime* at = soup_cookie_get_expires(c)) expires = std::int64_t{g_date_time_to_unix(at)};
-  return channel::Map{{"name", soup_cookie_get_name(c)},
-                      {"value", soup_cookie_get_value(c)},
-                      {"domain", soup_cookie_get_domain(c)},
-                      {"path", soup_cookie_get_path(c)},
-                      {"expires", expires},
-                      {"secure", static_cast<bool>(soup_cookie_get_secure(c))},
-                      {"httpOnly", static_cast<bool>(soup_cookie_get_http_only(c))},
-                      {"sameSite", sameSiteName(soup_cookie_get_same_site_policy(c))}};
+protocol::Cookie cookieOf(SoupCookie* c) {
+  protocol::Cookie cookie;
+  cookie.name = soup_cookie_get_name(c);
+  cookie.value = soup_cookie_get_value(c);
+  cookie.domain = soup_cookie_get_domain(c);
+  cookie.path = soup_cookie_get_path(c);
+  if (GDateTime* at = soup_cookie_get_expires(c)) cookie.expires = g_date_time_to_unix(at);
+  cookie.secure = soup_cookie_get_secure(c);
+  cookie.httpOnly = soup_cookie_get_http_only(c);
+  cookie.sameSite = sameSiteName(soup_cookie_get_same_site_policy(c));
+  return cookie;
 }
 
 }  // namespace
@@ -123,21 +123,12 @@ async::Future<void> Cookies::remove(std::string domain, std::string name) {
   }
 }
 
-async::Future<channel::Value> Cookies::all() {
+async::Future<protocol::CookieJar> Cookies::all() {
   CookieList cookies(co_await list());
-  channel::Map byDomain;
-  for (GList* l = cookies.list; l; l = l->next) {
-    auto* c = static_cast<SoupCookie*>(l->data);
-    const std::string domain = soup_cookie_get_domain(c);
-    auto it = std::find_if(byDomain.begin(), byDomain.end(),
-                           [&](const channel::MapEntry& e) { return e.key == domain; });
-    if (it == byDomain.end()) it = byDomain.insert(byDomain.end(), {domain, channel::Map{}});
-    auto& names = std::get<channel::Map>(it->value);
-    std::erase_if(names,
-                  [&](const channel::MapEntry& e) { return e.key == soup_cookie_get_name(c); });
-    names.push_back({soup_cookie_get_name(c), fields(c)});
-  }
-  co_return channel::Value{std::move(byDomain)};
+  protocol::CookieJar jar;
+  for (GList* l = cookies.list; l; l = l->next)
+    jar.cookies.push_back(cookieOf(static_cast<SoupCookie*>(l->data)));
+  co_return jar;
 }
 
 }  // namespace quill::plugin::webkit

@@ -7,6 +7,7 @@
 #include "platform/async/future.h"
 #include "platform/channel/value.h"
 #include "platform/glib/handles.h"
+#include "platform/protocol/messages.h"
 
 namespace quill::plugin::webkit {
 
@@ -25,9 +26,8 @@ class Cookies {
   // Deletes the cookies of that domain and name, whatever their path.
   // (A coroutine: it keeps its own copies of the strings.)
   async::Future<void> remove(std::string domain, std::string name);
-  // {domain: {name: {name, value, domain, path, expires, secure, httpOnly, sameSite}}}; expires
-  // is seconds since 1970 or null for a session cookie.
-  async::Future<channel::Value> all();
+  // Every cookie, in the order the engine lists them.
+  async::Future<protocol::CookieJar> all();
 
  private:
   async::Future<GList*> list();

@@ -19,8 +19,8 @@ constexpr const char* kWorld = "quill-script-channels";
 // The two worlds of a frame share its DOM: a post and its answer cross between them as events on
 // the frame's document, with JSON text, which any world reads, as their detail. Each listener is
 // the first on the document (these scripts run before any of the page's) and stops the event
-// there. What is kept is kept per document: the engine may give a new document the window of the
-// empty one before it.
+// there. The relay passes each post on as a protocol::page::ChannelPost. What is kept is kept per
+// document: the engine may give a new document the window of the empty one before it.
 constexpr const char* kRelay = R"js((() => {
   const key = Symbol.for('quill.relay');
   if (document[key]) return;
@@ -33,8 +33,8 @@ constexpr const char* kRelay = R"js((() => {
     event.stopImmediatePropagation();
     let post;
     try { post = JSON.parse(event.detail); } catch (e) { return; }
-    handler.postMessage({channel: post.channel, message: post.message, frameId: post.frameId,
-                         origin: location.origin})
+    handler.postMessage(JSON.stringify({channel: post.channel, message: post.message,
+                                        frameId: post.frameId, origin: location.origin}))
         .then(r => answer(post.id, r.error, r.result), e => answer(post.id, true, e));
   }, true);
 })();)js";
@@ -91,13 +91,12 @@ ScriptChannels::ScriptChannels(WebKitWebView* view, WebKitUserContentManager* co
       content_(content),
       posted_(std::move(posted)),
       replies_(jsc_context_new()),
-      received_(content_, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
-                G_CALLBACK(onMessage), this),
       terminated_(view_, "web-process-terminated", G_CALLBACK(onTerminated), this),
-      relay_(content_, kRelay, kWorld) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler,
-                                                                         kWorld);
-}
+      relay_(content_, kHandler, kWorld, kRelay,
+             PageScript::Received<protocol::page::ChannelPost>(
+                 [this](const protocol::page::ChannelPost& post, WebKitScriptMessageReply* reply) {
+                   received(post, reply);
+                 })) {}
 
 ScriptChannels::~ScriptChannels() { forgetPending(); }
 
@@ -119,46 +118,28 @@ void ScriptChannels::add(const std::vector<std::string>& names) {
                                       nullptr);
 }
 
-gboolean ScriptChannels::onMessage(WebKitUserContentManager*, JSCValue* value,
-                                   WebKitScriptMessageReply* reply, gpointer self) {
-  static_cast<ScriptChannels*>(self)->received(value, reply);
-  return TRUE;
-}
-
 void ScriptChannels::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                   gpointer self) {
   static_cast<ScriptChannels*>(self)->forgetPending();
 }
 
-void ScriptChannels::received(JSCValue* value, WebKitScriptMessageReply* reply) {
-  glib::GCharPtr json(jsc_value_to_json(value, 0));
-  auto post = nlohmann::json::parse(json ? json.get() : "null", nullptr, false);
-  auto text = [&](const char* key) -> const std::string* {
-    if (!post.is_object() || !post.contains(key) || !post[key].is_string()) return nullptr;
-    return post[key].get_ptr<const std::string*>();
-  };
-  const auto *channel = text("channel"), *message = text("message"), *frameId = text("frameId"),
-             *origin = text("origin");
-  if (!channel || !message || !frameId || !origin) {
-    webkit_script_message_reply_return_error_message(
-        reply, "A script channel message needs the strings channel, message and frameId");
-    return;
-  }
-  if (serviceSite_.empty() || siteOf(*origin) != serviceSite_) {
-    log::message(text::escapeControlCharacters("Refused a post on the script channel " + *channel +
-                                               " from " + *origin +
+void ScriptChannels::received(const protocol::page::ChannelPost& post,
+                              WebKitScriptMessageReply* reply) {
+  if (serviceSite_.empty() || siteOf(post.origin) != serviceSite_) {
+    log::message(text::escapeControlCharacters("Refused a post on the script channel " +
+                                               post.channel + " from " + post.origin +
                                                ": it is not the service's site"));
     webkit_script_message_reply_return_error_message(
         reply, "Only the service's own pages may post on script channels");
     return;
   }
-  if (std::find(names_.begin(), names_.end(), *channel) == names_.end()) {
+  if (std::find(names_.begin(), names_.end(), post.channel) == names_.end()) {
     webkit_script_message_reply_return_error_message(reply, "There is no such script channel");
     return;
   }
   const auto callbackId = std::to_string(nextCallbackId_++);
-  pending_[callbackId] = {*frameId, ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply))};
-  posted_({*channel, *message, callbackId, *frameId});
+  pending_[callbackId] = {post.frameId, ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply))};
+  posted_({post.channel, post.message, callbackId, post.frameId});
 }
 
 void ScriptChannels::answer(bool error, const std::string& result, const std::string& callbackId,

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/glib/handles.h"
+#include "platform/protocol/page_messages.h"
 #include "plugin/browser.h"
 #include "plugin/webkit/engine_handles.h"
+#include "plugin/webkit/page_script.h"
 #include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {
@@ -47,21 +49,18 @@ class ScriptChannels {
     ScriptMessageReplyPtr reply;
   };
 
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
-                            WebKitScriptMessageReply* reply, gpointer self);
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
-  void received(JSCValue* value, WebKitScriptMessageReply* reply);
+  void received(const protocol::page::ChannelPost& post, WebKitScriptMessageReply* reply);
   std::string channelsScript() const;
 
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
   Posted posted_;
   glib::GObjectPtr<JSCContext> replies_;
-  glib::SignalConnection received_;
   glib::SignalConnection terminated_;
   std::vector<std::string> names_;  // in the order they came
   std::string serviceSite_;         // "" until the first load
-  UserScript relay_;
+  PageScript relay_;
   UserScript channels_;  // once there is a channel
   std::uint64_t nextCallbackId_ = 1;
   std::map<std::string, Pending> pending_;

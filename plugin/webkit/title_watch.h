@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/glib/handles.h"
-#include "plugin/webkit/user_script.h"
+#include "plugin/webkit/page_script.h"
 
 namespace quill::plugin::webkit {
 
@@ -22,13 +22,8 @@ class TitleWatch {
   TitleWatch& operator=(const TitleWatch&) = delete;
 
  private:
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
-                            WebKitScriptMessageReply* reply, gpointer self);
-
-  WebKitUserContentManager* content_;
   Changed changed_;
-  glib::SignalConnection received_;
-  UserScript script_;
+  PageScript script_;
 };
 
 }  // namespace quill::plugin::webkit

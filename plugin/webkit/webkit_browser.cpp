@@ -259,7 +259,7 @@ class WebKitBrowser final : public Browser {
   async::Future<void> deleteCookie(const std::string& domain, const std::string& name) override {
     return cookies_.remove(domain, name);
   }
-  async::Future<channel::Value> allCookies() override { return cookies_.all(); }
+  async::Future<protocol::CookieJar> allCookies() override { return cookies_.all(); }
 
  private:
   GtkWidget* viewWidget() const { return GTK_WIDGET(view_.get()); }

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/protocol/messages.h"
 #include "platform/protocol/quill_pane.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
@@ -232,6 +234,15 @@ TEST_F(PluginCommands, CookiesAreSetVisitedAndDeleted) {
       },
       "the page's cookie in the cookie store");
   EXPECT_TRUE(channel::find(std::get<Map>(*pageCookie), "expires")->is<std::int64_t>());
+  // The engine's reply reads as the reply type, and that writes the same map back.
+  const auto jar =
+      protocol::CookieJar::fromValue(protocol::ArgumentReader("visitAllCookies", withPageCookie));
+  EXPECT_EQ(jar.toValue(), withPageCookie);
+  EXPECT_EQ(std::count_if(jar.cookies.begin(), jar.cookies.end(),
+                          [](const protocol::Cookie& c) {
+                            return c.domain == "127.0.0.1" && c.name == "page" && c.expires;
+                          }),
+            1);
 
   h.call(method::kDeleteCookie, List{"127.0.0.1", "flavour"});
   EXPECT_FALSE(cookieIn(h.call(method::kVisitAllCookies), "127.0.0.1", "flavour"));

@@ -10,6 +10,7 @@
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait.h"
 
 namespace quill::test {
 namespace {
@@ -394,6 +395,47 @@ TEST_F(PluginPage, ConsoleMessagesInALoopAllArriveInOrder) {
         << i;
 }
 
+// The console's handler is in the page's own world, so the page can post on it: what it posts in
+// another shape than the hook's is refused, with a line in the log, and the hook goes on.
+TEST_F(PluginPage, MessagesOfAnotherShapeOnTheConsoleHandlerAreLoggedAndDropped) {
+  testing::LogCapture log;
+  h.load(server.url("/console.html"));
+  h.waitForEvent(event::kConsoleMessage, messageHolds("[2] null"), "from the page's script");
+  h.clearEvents();
+  struct Case {
+    const char* posted;  // a script expression
+    const char* why;
+  };
+  const Case cases[] = {
+      {"42", "the message must be a JSON text, a string"},
+      {"'not json'", "the message is not JSON text"},
+      {"JSON.stringify({page: 1, messages: []})", "the entry \"page\" must be a string, not int"},
+      {"JSON.stringify({page: 'p'})", "the entry \"messages\" is missing"},
+      {"JSON.stringify({page: 'p', messages: [['x', 'shout', 'at']]})",
+       "the entry \"messages\": message 0: item 1 is not a console level"},
+      {"'['.repeat(100000)", "the message nests deeper than 8 levels"},
+      {"JSON.stringify('x'.repeat(9 << 20))", "the message has 9437186 bytes, more than the"},
+  };
+  std::string posts = "window.refusals = []; const h = webkit.messageHandlers.quillConsole;";
+  for (const auto& c : cases)
+    posts += "h.postMessage(" + std::string(c.posted) +
+             ").then(() => refusals.push('taken'), e => refusals.push(String(e)));";
+  h.call(method::kExecuteJavaScript, List{posts});
+  h.waitForScript("refusals.length === " + std::to_string(std::size(cases)));
+  for (const auto& c : cases) {
+    const std::string line =
+        std::string("Dropped a message of a page script: \"quillConsole\": ") + c.why;
+    EXPECT_NE(log.text().find(line), std::string::npos) << line << "\n" << log.text();
+  }
+  EXPECT_EQ(h.eval("refusals.filter(r => r.startsWith('Error: \"quillConsole\": ')).length"),
+            Value{static_cast<std::int64_t>(std::size(cases))})
+      << std::get<std::string>(h.eval("refusals.join('\\n')"));
+  EXPECT_TRUE(h.events(event::kConsoleMessage).empty());
+
+  h.call(method::kExecuteJavaScript, List{"console.log('still', 'heard')"});
+  h.waitForEvent(event::kConsoleMessage, messageHolds("still heard"), "after the refusals");
+}
+
 class PluginChannels : public PluginPage {
  protected:
   // Posts from the frame `frame` (a script expression for its window) and returns the message.
@@ -454,6 +496,27 @@ TEST_F(PluginChannels, APostResolvesOrRejectsWithTheAnswer) {
   EXPECT_EQ(h.eval("outcome"), Value{}) << "the waiting post is not settled by either";
   answer(false, "in time", waiting);
   h.waitForScript("outcome && outcome.ok === 'in time'");
+}
+
+// A post of another shape reaching the relay (the page can dispatch the relay's event itself) is
+// refused with a line in the log and reaches nothing.
+TEST_F(PluginChannels, APostOfAnotherShapeIsLoggedAndDropped) {
+  testing::LogCapture log;
+  h.load(server.url("/channels.html"));
+  h.waitForScript("typeof Print.postMessage === 'function'");
+  h.clearEvents();
+  h.call(method::kExecuteJavaScript,
+         List{"document.dispatchEvent(new CustomEvent('quill-script-channel-post', {detail: "
+              "JSON.stringify({id: 1, channel: 5, message: 'm', frameId: 'f'})}))"});
+  const std::string line =
+      "Dropped a message of a page script: \"quillScriptChannels\": the entry \"channel\" must be "
+      "a "
+      "string, not int";
+  EXPECT_TRUE(testing::waitFor([&] { return log.text().find(line) != std::string::npos; }))
+      << log.text();
+  const auto own = post("window", "well formed");
+  EXPECT_EQ(field(own, "channel"), "Print");
+  EXPECT_EQ(h.events(event::kJavascriptChannelMessage).size(), 1u);
 }
 
 // Posts from a document of another site than the service's (whose address was the last loaded)

@@ -40,6 +40,31 @@ Future<void> withoutResult(const Future<Value>& reply) {
   return done.future();
 }
 
+// Reads M's reply as M's own type: a reply of another shape fails with "bad-arguments".
+template <class M>
+Future<typename M::Reply> readReply(const Future<Value>& reply) {
+  async::Completer<typename M::Reply> read;
+  reply.then([read](const Future<Value>& r) mutable {
+    try {
+      read.complete(M::Reply::fromValue(protocol::ArgumentReader(M::kName, r.get())));
+    } catch (...) {
+      read.completeError(std::current_exception());
+    }
+  });
+  return read.future();
+}
+
+Future<Value> valueOf(const Future<protocol::ScriptResult>& reply) {
+  async::Completer<Value> value;
+  reply.then([value](const Future<protocol::ScriptResult>& r) mutable {
+    if (r.hasError())
+      value.completeError(r.error());
+    else
+      value.complete(r.get().value);
+  });
+  return value.future();
+}
+
 }  // namespace
 
 WebViewController::WebViewController(channel::Messenger& messenger)
@@ -110,8 +135,8 @@ Future<void> WebViewController::send(const typename M::Argument& argument) {
 
 template <class M>
 Future<typename M::Reply> WebViewController::ask(const typename M::Argument& argument) {
-  static_assert(std::is_same_v<typename M::Reply, Value>);
-  return channel_.invokeMethod(M::kName, argument.toValue());
+  static_assert(!std::is_same_v<typename M::Reply, protocol::NoReply>);
+  return readReply<M>(channel_.invokeMethod(M::kName, argument.toValue()));
 }
 
 template <class M, class Make>
@@ -145,7 +170,7 @@ Future<void> WebViewController::executeJavaScript(const std::string& code) {
 }
 
 Future<Value> WebViewController::evaluateJavascript(const std::string& code) {
-  return ask<method::EvaluateJavascript>({code});
+  return valueOf(ask<method::EvaluateJavascript>({code}));
 }
 
 Future<void> WebViewController::setJavaScriptChannels(const JavascriptChannels& channels) {
@@ -179,7 +204,11 @@ Future<void> WebViewController::deleteCookie(const std::string& domain, const st
   return send<method::DeleteCookie>({domain, name});
 }
 
-Future<Value> WebViewController::visitAllCookies() { return ask<method::VisitAllCookies>(); }
+// The cookie map goes to the caller as the plug-in sent it, whatever its shape: the caller decides
+// what a reply it cannot read means (protocol::CookieJar reads it).
+Future<Value> WebViewController::visitAllCookies() {
+  return channel_.invokeMethod(method::VisitAllCookies::kName);
+}
 
 Future<void> WebViewController::_setSize(double devicePixelRatio, geometry::Size size) {
   return send<method::SetSize>({devicePixelRatio, size.width, size.height});

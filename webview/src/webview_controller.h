@@ -117,7 +117,7 @@ class WebViewController {
   // fails the future only where it is an error.
   template <class M>
   async::Future<void> send(const typename M::Argument& argument = {});
-  // Sends message M and passes its reply on as it is.
+  // Sends message M and reads its reply as M's reply type.
   template <class M>
   async::Future<typename M::Reply> ask(const typename M::Argument& argument = {});
   // Rounds the position and sends M's argument that `make` builds of the rounded x and y; fails,
