@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/channel/errors.h"
+#include "platform/glib/handles.h"
 #include "platform/protocol/page_messages.h"
-#include "plugin/glib/handles.h"
 #include "plugin/webkit/user_script.h"
 
 namespace quill::plugin::webkit {

@@ -138,7 +138,8 @@ void ScriptChannels::received(const protocol::page::ChannelPost& post,
     return;
   }
   const auto callbackId = std::to_string(nextCallbackId_++);
-  pending_[callbackId] = {post.frameId, ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply))};
+  pending_[callbackId] = {post.frameId,
+                          ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply))};
   posted_({post.channel, post.message, callbackId, post.frameId});
 }
 
