@@ -993,9 +993,6 @@ def drop_from_peer(t, target, data):
 
 
 def file_dropped_in(t):
-    if not os.environ.get('QUILL_INPUT_ENGINE_LIMITS'):
-        raise Skip('WebKitGTK 2.50 gives a page no file dropped on it, on screen or off '
-                   '(QUILL_INPUT_ENGINE_LIMITS=1 runs the row)')
     with tempfile.NamedTemporaryFile('w', prefix='quill-dropped-', suffix='.txt') as dropped:
         dropped.write('dropped content\n')
         dropped.flush()
