@@ -189,9 +189,10 @@ void DragAndDrop::dropFiles(GdkDragContext* context, gint viewX, gint viewY, gui
   readDroppedFiles(paths_, cancellable_.get())
       .then([alive, held, time, document, viewX,
              viewY](const async::Future<std::vector<DroppedFile>>& read) {
+        const auto error = read.error();  // read even when nobody is left to take it
         auto self = alive.lock();
         if (!self) return;
-        if (auto error = read.error()) {
+        if (error) {
           logFailure(error);
           gtk_drag_finish(held.get(), FALSE, FALSE, time);
           return;
