@@ -28,6 +28,13 @@ std::shared_ptr<GdkDragContext> share(GdkDragContext* context) {
   return std::shared_ptr<GdkDragContext>(GDK_DRAG_CONTEXT(g_object_ref(context)), g_object_unref);
 }
 
+// The page is given a copy of the files; a source that offers no copy has its own choice.
+GdkDragAction copyOrOffered(GdkDragContext* context) {
+  return gdk_drag_context_get_actions(context) & GDK_ACTION_COPY
+             ? GDK_ACTION_COPY
+             : gdk_drag_context_get_suggested_action(context);
+}
+
 void logFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -141,7 +148,7 @@ void DragAndDrop::filesOver(GdkDragContext* context, gint viewX, gint viewY, gui
     auto self = alive.lock();
     if (!self || held.get() != (*self)->drag_.get()) return;
     (*self)->accepted_ = accepted;
-    gdk_drag_status(held.get(), accepted ? GDK_ACTION_COPY : GdkDragAction(0), time);
+    gdk_drag_status(held.get(), accepted ? copyOrOffered(held.get()) : GdkDragAction(0), time);
   });
 }
 
