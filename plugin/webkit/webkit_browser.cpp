@@ -104,7 +104,7 @@ class WebKitBrowser final : public Browser {
         crashRecovery_(view_.get()),
         unreachable_(view_.get()),
         links_(view_.get(), registrar.window.gobj()),
-        dragAndDrop_(registrar.window.gobj(), viewWidget(), [this] { pointer_.forgetButtons(); }) {
+        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }) {
     WebKitWebView* view = view_.get();
     viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
     viewSignals_.emplace_back(view, "notify::title", G_CALLBACK(onTitle), this);
