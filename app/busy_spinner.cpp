@@ -1,4 +1,5 @@
 #include "app/busy_spinner.h"
+#include "platform/text/translation.h"
 
 #include <gtk/gtk-a11y.h>
 
@@ -19,7 +20,7 @@ bool spinning(AtkObject* object) {
 
 void initialize(AtkObject* object, gpointer widget) {
   ATK_OBJECT_CLASS(parentClass)->initialize(object, widget);
-  atk_object_set_name(object, "Loading");
+  atk_object_set_name(object, _("Loading"));
 }
 
 AtkStateSet* referenceStates(AtkObject* object) {

@@ -10,6 +10,7 @@
 #include "platform/protocol/quill_pane.h"
 #include "platform/registrar/plugin_module.h"
 #include "platform/registrar/plugin_registrar.h"
+#include "platform/text/translation.h"
 #include "platform/texture/texture_registry.h"
 #include "platform/window/application.h"
 #include "platform/window/window_control.h"
@@ -23,7 +24,7 @@ constexpr quill::window::ApplicationInfo kApplication{
     .id = "org.quill.Quill",
     .name = "Quill",
     .version = QUILL_VERSION,
-    .summary = "The Quill service's page in a small window of its own.",
+    .summary = N_("The Quill service's page in a small window of its own."),
 };
 
 quill::PluginModule& webViewPlugin() {
@@ -88,6 +89,7 @@ void runApp(const quill::app::MyApp& app) {
 // The program takes no arguments; GApplication answers --help and --version before the display
 // is opened.
 int main(int argc, char** argv) {
+  quill::text::setUpTranslations(quill::text::localeFolderBesideProgram());
   return quill::window::runApplication(kApplication, argc, argv, [] {
     webViewPlugin();  // holds the calls from now on
     pluginLoading();

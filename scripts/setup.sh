@@ -15,6 +15,7 @@ packages=(
   openbox
   gir1.2-gtk-3.0
   ibus ibus-gtk3 ibus-anthy
+  gettext locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +26,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
   apt-get install -y "${missing[@]}"
+fi
+
+# The tests run the program in French too, which needs the system's French locale.
+if ! locale -a 2>/dev/null | grep -qx 'fr_FR.utf8'; then
+  echo "setup: generating the fr_FR.UTF-8 locale"
+  localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
 fi
 
 jobs=$(nproc)

@@ -8,6 +8,7 @@
 #include "platform/channel/codec.h"
 #include "platform/channel/errors.h"
 #include "platform/glib/handles.h"
+#include "platform/glib/program_folder.h"
 #include "platform/log/log.h"
 #include "platform/log/startup_trace.h"
 
@@ -80,10 +81,7 @@ void PluginModule::fail(const std::string& why) {
 }
 
 std::string pluginModulePath(const std::string& fileName) {
-  const glib::GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
-  const glib::GCharPtr folder(g_path_get_dirname(program ? program.get() : "."));
-  return glib::takeString(
-      g_build_filename(folder.get(), "..", "lib", "quill", fileName.c_str(), nullptr));
+  return glib::besideProgram("lib/quill/" + fileName);
 }
 
 }  // namespace quill

@@ -14,6 +14,7 @@
 #include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/log/startup_trace.h"
+#include "platform/text/translation.h"
 #include "platform/window/window_control.h"
 #include "platform/window/window_icon.h"
 
@@ -26,18 +27,20 @@ namespace {
 void onBadCommandLine(GOptionContext*, GOptionGroup*, gpointer usageError, GError** error) {
   *static_cast<bool*>(usageError) = true;
   const std::string program = g_get_prgname();
-  const std::string text = program + ": " + (*error)->message + " (see " + program + " --help)";
+  // TRANSLATORS: the program's name, then what is wrong with its command line.
+  const std::string text =
+      Glib::ustring::compose(_("%1: %2 (see %1 --help)"), program, (*error)->message).raw();
   const glib::GCharPtr replaced(std::exchange((*error)->message, g_strdup(text.c_str())));
 }
 
 void addOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
                 bool& usageError) {
   app->add_main_option_entry(Gio::Application::OPTION_TYPE_BOOL, "version", '\0',
-                             "Show the program's version");
+                             _("Show the program's version"));
   // Collects arguments, which the program takes none of, so that they are refused before the
   // display is opened.
   app->add_main_option_entry(Gio::Application::OPTION_TYPE_STRING_VECTOR, G_OPTION_REMAINING);
-  g_application_set_option_context_summary(G_APPLICATION(app->gobj()), info.summary);
+  g_application_set_option_context_summary(G_APPLICATION(app->gobj()), _(info.summary));
   GOptionGroup* errors = g_option_group_new("command-line-errors", "", "", &usageError, nullptr);
   g_option_group_set_error_hook(errors, onBadCommandLine);
   g_application_add_option_group(G_APPLICATION(app->gobj()), errors);
@@ -60,8 +63,12 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
                    const Glib::RefPtr<Glib::VariantDict>& options) {
   std::vector<Glib::ustring> arguments;
   if (options->lookup_value(G_OPTION_REMAINING, arguments) && !arguments.empty()) {
-    std::cerr << g_get_prgname() << ": takes no arguments, not \"" << arguments.front().raw()
-              << "\" (see " << g_get_prgname() << " --help)" << std::endl;
+    // TRANSLATORS: the program's name, then the first argument it was given.
+    // g_printerr: in the locale's own encoding, whatever the language of the texts.
+    g_printerr("%s\n",
+               Glib::ustring::compose(_("%1: takes no arguments, not \"%2\" (see %1 --help)"),
+                                      g_get_prgname(), arguments.front())
+                   .c_str());
     return kUsageError;
   }
   if (options->contains("version")) {

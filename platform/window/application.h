@@ -8,7 +8,7 @@ struct ApplicationInfo {
   const char* id;       // the application id, also the window class and the theme's icon name
   const char* name;     // the name the user sees
   const char* version;  // what --version shows after the name
-  const char* summary;  // the line under the usage in --help
+  const char* summary;  // the line under the usage in --help, marked with N_() and translated there
 };
 
 // Exit status of a command line the program does not take.

@@ -1,4 +1,5 @@
 #include "platform/window/window_buttons.h"
+#include "platform/text/translation.h"
 
 #include <gtkmm/cssprovider.h>
 
@@ -62,9 +63,9 @@ WindowButtonsBar::WindowButtonsBar(Gtk::Window& window)
       sigc::mem_fun(*this, &WindowButtonsBar::onStripPressed));
   addCss(dragStrip_, "quill-drag-strip");
 
-  setUpButton(minimise_, "window-minimize-symbolic", "Minimise");
-  setUpButton(maximise_, "window-maximize-symbolic", "Maximise");
-  setUpButton(close_, "window-close-symbolic", "Close");
+  setUpButton(minimise_, "window-minimize-symbolic", _("Minimise"));
+  setUpButton(maximise_, "window-maximize-symbolic", _("Maximise"));
+  setUpButton(close_, "window-close-symbolic", _("Close"));
   close_.get_style_context()->add_class("close");
 
   minimise_.signal_clicked().connect([this] { window_.iconify(); });
@@ -94,9 +95,9 @@ bool WindowButtonsBar::onStripPressed(GdkEventButton* event) {
 bool WindowButtonsBar::onStateChanged(GdkEventWindowState* event) {
   const bool maximised = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
   if (maximised)
-    nameButton(maximise_, "window-restore-symbolic", "Restore");
+    nameButton(maximise_, "window-restore-symbolic", _("Restore"));
   else
-    nameButton(maximise_, "window-maximize-symbolic", "Maximise");
+    nameButton(maximise_, "window-maximize-symbolic", _("Maximise"));
   return false;
 }
 

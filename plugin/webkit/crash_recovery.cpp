@@ -6,6 +6,7 @@
 #include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
+#include "platform/text/translation.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -15,14 +16,23 @@ constexpr std::chrono::minutes kCrashWindow{1};
 // The error page's document is not at the page's address, so its "Reload" goes there; the user
 // asks for it, so a page that keeps crashing is not reloaded in a loop. The address is read from
 // an attribute, escaped like the text, so no page address can become script.
-std::string errorPage(const std::string& uri, const char* why) {
-  const auto escapedUri = glib::takeString(g_markup_escape_text(uri.c_str(), -1));
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working"
-         "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>This page stopped "
-         "working</h1><p>Its web process " +
-         std::string(why) + " twice within a minute, so it was not loaded again.</p><p>" +
-         escapedUri + "</p><p><button id=\"reload\" autofocus data-page=\"" + escapedUri +
-         "\" onclick=\"location.replace(this.dataset.page)\">Reload</button></p></body></html>";
+std::string errorPage(const std::string& uri, bool outOfMemory) {
+  const auto escape = [](const char* text) {
+    return glib::takeString(g_markup_escape_text(text, -1));
+  };
+  const auto escapedUri = escape(uri.c_str());
+  const auto title = escape(_("This page stopped working"));
+  const auto why =
+      escape(outOfMemory ? _("Its web process ran out of memory twice within a minute, so it "
+                             "was not loaded again.")
+                         : _("Its web process crashed twice within a minute, so it was not "
+                             "loaded again."));
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+         "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>" + title +
+         "</h1><p>" + why + "</p><p>" + escapedUri +
+         "</p><p><button id=\"reload\" autofocus data-page=\"" + escapedUri +
+         "\" onclick=\"location.replace(this.dataset.page)\">" + escape(_("Reload")) +
+         "</button></p></body></html>";
 }
 
 }  // namespace
@@ -39,15 +49,16 @@ void CrashRecovery::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReas
 
 void CrashRecovery::terminated(WebKitWebProcessTerminationReason reason) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  const char* why =
-      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+  const bool outOfMemory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  const char* why = outOfMemory ? "ran out of memory" : "crashed";
   const char* uri = webkit_web_view_get_uri(view_);
   const std::string page = uri ? uri : "";
   const auto shown = text::escapeControlCharacters(page);
   if (recentCrash_.isActive()) {
     log::message("The web process of " + shown + " " + why +
                  " again within a minute: showing an error page instead of reloading");
-    webkit_web_view_load_alternate_html(view_, errorPage(page, why).c_str(), page.c_str(), nullptr);
+    webkit_web_view_load_alternate_html(view_, errorPage(page, outOfMemory).c_str(), page.c_str(),
+                                        nullptr);
     return;
   }
   log::message("The web process of " + shown + " " + why + ": reloading the page");

@@ -4,6 +4,7 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
+#include "platform/text/translation.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -34,7 +35,7 @@ button{font-size:1em;padding:.5em 2em;margin:1em 0}
 <h1 class="en" lang="en">The service cannot be reached</h1>
 <p class="en" lang="en">Check your Internet connection. The page comes back by itself as soon as it can.</p>
 <button id="retry" autofocus onclick="location.replace(this.dataset.uri)" data-uri=")html" +
-         escaped(uri) + R"html(">Retry</button>
+         escaped(uri) + "\">" + escaped(_("Retry")) + R"html(</button>
 <p class="why">)html" +
          escaped(uri) + "<br>" + escaped(why) + "</p></main></body></html>";
 }

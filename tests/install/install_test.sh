@@ -30,6 +30,8 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 
 check "the program in bin/ answers --version without a display" \
   test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/quill" --version)" = "Quill $version"
+check "the installed program speaks French from the catalogue under share/locale" \
+  bash -c '[[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=fr_FR.UTF-8 "$1" --help)" == *"Afficher la version du programme"* ]]' _ "$root/bin/quill"
 check "the desktop entry passes desktop-file-validate" desktop-file-validate "$desktop"
 check "the metainfo passes appstreamcli validate" appstreamcli validate --no-net "$metainfo"
 check "the desktop entry starts the installed program" test "$(entry Exec)" = quill

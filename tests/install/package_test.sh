@@ -67,7 +67,8 @@ for file in ./usr/bin/quill ./usr/lib/quill/libquill-webview.so ./usr/lib/quill/
   ./usr/share/metainfo/org.quill.Quill.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/org.quill.Quill.svg \
   ./usr/share/icons/hicolor/512x512/apps/org.quill.Quill.png ./usr/share/man/man1/quill.1.gz \
-  ./usr/share/doc/quill/copyright ./usr/share/doc/quill/changelog.gz; do
+  ./usr/share/doc/quill/copyright ./usr/share/doc/quill/changelog.gz \
+  ./usr/share/locale/fr/LC_MESSAGES/quill.mo ./usr/share/locale/en/LC_MESSAGES/quill.mo; do
   check "it holds $file" grep -qxF "$file" "$out/contents"
 done
 exit $failed
