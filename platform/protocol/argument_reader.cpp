@@ -28,6 +28,11 @@ const std::string& ArgumentReader::string() const {
   fail("the argument must be a string, not " + kind(value_));
 }
 
+bool ArgumentReader::boolean() const {
+  if (const auto* b = value_.getIf<bool>()) return *b;
+  fail("the argument must be a bool, not " + kind(value_));
+}
+
 const channel::List& ArgumentReader::list() const {
   if (const auto* l = value_.getIf<channel::List>()) return *l;
   fail("the argument must be a list, not " + kind(value_));

@@ -26,6 +26,7 @@ class ArgumentReader {
   const channel::Value& value() const { return value_; }
 
   const std::string& string() const;                   // a bare string
+  bool boolean() const;                                // a bare bool
   const channel::List& list() const;                   // a list of any length
   const channel::List& list(std::size_t count) const;  // a list of exactly `count` items
   std::int64_t integerAt(std::size_t index) const;

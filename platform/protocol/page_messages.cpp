@@ -120,4 +120,8 @@ Value HoveredTitle::toValue() const { return title; }
 
 HoveredTitle HoveredTitle::fromValue(const ArgumentReader& in) { return {in.string()}; }
 
+Value HistoryMove::toValue() const { return forward; }
+
+HistoryMove HistoryMove::fromValue(const ArgumentReader& in) { return {in.boolean()}; }
+
 }  // namespace quill::protocol::page

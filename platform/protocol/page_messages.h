@@ -74,4 +74,11 @@ struct HoveredTitle {
   static HoveredTitle fromValue(const ArgumentReader& in);
 };
 
+// The history keys' post: true to go forward, false to go back.
+struct HistoryMove {
+  bool forward;
+  channel::Value toValue() const;
+  static HistoryMove fromValue(const ArgumentReader& in);
+};
+
 }  // namespace quill::protocol::page

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "plugin/webkit/browser_keys.h"
+
 namespace quill::plugin::webkit {
 KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view)
     : program_(program),
@@ -18,8 +20,9 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // never to arrive, the view would take the next real key for it and drop that key. So the
       // toplevel hands it to its focus widget, as GtkWindow does, but stops it there: GTK would
       // otherwise move the focus out of the view (Tab) or run accelerators. The keys the plug-in
-      // acts on itself (undo and redo) are taken from that echo only, so the page sees every key
-      // first, and one it handles (its editor's own undo) is not acted on twice.
+      // acts on itself (undo and redo, the history, reload) are taken from that echo only, so the
+      // page sees every key first, and one it handles (its editor's own undo) is not acted on
+      // twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
   // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
@@ -39,24 +42,13 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
   return GDK_EVENT_STOP;
 }
 
-// The engine's key bindings have no undo or redo; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y that the page
-// left unhandled are its editing commands, as in its own menus.
-void KeyboardInput::undoOrRedo(const GdkEventKey* event) {
-  const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
-  const guint key = gdk_keyval_to_lower(event->keyval);
-  const char* command = nullptr;
-  if (mods == GDK_CONTROL_MASK && key == GDK_KEY_z) command = WEBKIT_EDITING_COMMAND_UNDO;
-  if ((mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && key == GDK_KEY_z) ||
-      (mods == GDK_CONTROL_MASK && key == GDK_KEY_y))
-    command = WEBKIT_EDITING_COMMAND_REDO;
-  if (command && event->type == GDK_KEY_PRESS)
-    webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view_), command);
-}
-
 gboolean KeyboardInput::onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer data) {
   // The view lets its echo pass first; only a key nothing there used is ours.
-  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event))
-    static_cast<KeyboardInput*>(data)->undoOrRedo(event);
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event) && event->type == GDK_KEY_PRESS) {
+    auto* self = static_cast<KeyboardInput*>(data);
+    runBrowserKey(WEBKIT_WEB_VIEW(self->view_),
+                  browserKeyOf(event->keyval, static_cast<GdkModifierType>(event->state)));
+  }
   return GDK_EVENT_STOP;
 }
 

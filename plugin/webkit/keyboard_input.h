@@ -23,8 +23,6 @@ class KeyboardInput {
   static gboolean onProgramKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   void sendFocusChange(bool in);
-  // Runs the engine's undo or redo for a key that is one of theirs.
-  void undoOrRedo(const GdkEventKey* event);
 
   GtkWindow* program_;
   GtkWidget* offscreen_;

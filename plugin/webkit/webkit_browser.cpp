@@ -19,6 +19,7 @@
 #include "plugin/webkit/crash_recovery.h"
 #include "plugin/webkit/cursor_watch.h"
 #include "plugin/webkit/drag_and_drop.h"
+#include "plugin/webkit/history_moves.h"
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
 #include "plugin/webkit/links_out.h"
@@ -96,6 +97,7 @@ class WebKitBrowser final : public Browser {
         keys_(registrar.window.gobj(), window_.get(), viewWidget()),
         tooltip_(viewWidget(), [this](const std::string& t) { events_.tooltipChanged(t); }),
         titles_(content_.get(), [this](const std::string& title) { tooltip_.report(title); }),
+        historyKeys_(view_.get(), content_.get()),
         cursor_(viewWidget(), [this](protocol::CursorType type) { events_.cursorChanged(type); }),
         console_(content_.get(), [this](const ConsoleMessage& m) { events_.consoleMessage(m); }),
         channels_(view_.get(), content_.get(),
@@ -232,10 +234,18 @@ class WebKitBrowser final : public Browser {
       case PointerAction::Drag:
         pointer_.drag(x, y, modifiers);
         break;
+      // The engine knows three buttons and takes any other for the first, so the mouse's back
+      // and forward buttons would click the page: they move in the history, on their release, as
+      // in a browser.
       case PointerAction::Press:
+        if (button == kBackButton || button == kForwardButton) break;
         pointer_.press(x, y, button, modifiers);
         break;
       case PointerAction::Release:
+        if (button == kBackButton || button == kForwardButton) {
+          moveInHistory(view_.get(), button == kForwardButton);
+          break;
+        }
         pointer_.release(x, y, button, modifiers);
         break;
     }
@@ -347,6 +357,7 @@ class WebKitBrowser final : public Browser {
   KeyboardInput keys_;
   TooltipWatch tooltip_;
   TitleWatch titles_;
+  HistoryKeys historyKeys_;
   std::unique_ptr<OnScreenPlace> place_;          // once the off-screen window is realized
   std::unique_ptr<WindowVisibility> visibility_;  // made once the place is
   CursorWatch cursor_;

@@ -213,8 +213,9 @@ class Table:
 
     def expect_none(self, kind, **fields):
         """No such event among all the page logged up to now: a reset logs after it, and every
-        event numbered before the reset's is read."""
-        match = lambda e: e['ev'] == kind and all(e.get(k) == v for k, v in fields.items())
+        event numbered before the reset's is read. `kind` may be a tuple of kinds."""
+        kinds = kind if isinstance(kind, tuple) else (kind,)
+        match = lambda e: e['ev'] in kinds and all(e.get(k) == v for k, v in fields.items())
         mark = self.mark
         self.reset()
         upto = self.mark
@@ -1194,6 +1195,38 @@ def ibus_focus_out(t):
     t.expect_value('a', 'かなね')
 
 
+# The browser's keys and buttons for the history and reload, when the page leaves them unhandled.
+def history_moves(back, forward):
+    def row(t):
+        t.click('nav')
+        t.expect_event('pushed')
+        back(t)
+        t.expect_event('popstate', n=1)
+        forward(t)
+        t.expect_event('popstate', n=2)
+    return row
+
+
+def reloads(*keys):
+    def row(t):
+        for key in keys:
+            loads = len(t.events('loaded'))
+            t.key(key)
+            t.expect(f'a reload for {key}', lambda ev: len([e for e in ev if e['ev'] == 'loaded'
+                                                           and e['navigation'] == 'reload']) > loads,
+                     lambda ev: [e for e in ev if e['ev'] in ('loaded', 'keydown')][-4:])
+    return row
+
+
+def page_keeps_browser_keys(t):
+    t.click('nav')
+    t.expect_event('pushed')
+    t.click('keep')
+    t.expect_event('focus', target='keep')
+    t.key('alt+Left', 'F5', 'ctrl+r', 'ctrl+shift+r')
+    t.expect_event('kept', key='R', mods='CS')
+    t.expect_none(('popstate', 'loaded'))
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -1268,6 +1301,15 @@ ROWS = [
     ('a selected text dragged out to another program', text_dragged_out),
     ('a link dragged out to another program', link_dragged_out),
     ('an image dragged out to another program', image_dragged_out),
+    # The browser's keys and buttons.
+    ('Alt+Left and Alt+Right go back and forward in the history',
+     history_moves(lambda t: t.key('alt+Left'), lambda t: t.key('alt+Right'))),
+    ("the mouse's back and forward buttons go back and forward in the history",
+     history_moves(lambda t: t.click('plain', button=8), lambda t: t.click('plain', button=9))),
+    ('F5 and Ctrl+R reload the page', reloads('F5', 'ctrl+r')),
+    ('Shift+F5 and Ctrl+Shift+R reload it past the cache', reloads('shift+F5', 'ctrl+shift+r')),
+    ('a page that keeps the history and reload keys gets them, and nothing else happens',
+     page_keeps_browser_keys),
 ]
 
 # Run with --ibus, in a session whose input method is IBus.
