@@ -83,6 +83,7 @@ class Table:
         if not loaded:
             raise SystemExit('input_table: the page never said it had loaded')
         self.boxes = loaded[-1]['boxes']
+        self.viewport = loaded[-1]['viewport']
         self.wayland = wayland is not None
         self.scale = 1
         if self.wayland:
@@ -809,8 +810,8 @@ def ctrl_wheel(t):
     xdo('mousemove', '--sync', x, y)
     holding('ctrl', lambda: xdo('click', '--repeat', 2, '--delay', 80, 5))
     t.expect_event('zwheel', dy=1, ctrl=True)
-    # The page kept it: the box did not scroll.
-    t.expect_none('zscroll')
+    # The page kept it: the box did not scroll, nor did the page zoom.
+    t.expect_none(('zscroll', 'resize'))
     # Without Ctrl the same wheel scrolls the box.
     xdo('mousemove', '--sync', x, y)
     xdo('click', '--repeat', 2, '--delay', 80, 5)
@@ -1218,6 +1219,46 @@ def reloads(*keys):
     return row
 
 
+# The browser's zoom, when the page leaves its keys and Ctrl+wheel alone.
+def expect_zoom(t, level):
+    """The page's width in CSS pixels says the zoom: the view's width over the level."""
+    width = t.viewport[0] / level
+    def current(events):
+        sizes = [e['width'] for e in events if e['ev'] == 'resize']
+        return sizes[-1] if sizes else t.viewport[0]
+    t.expect(f'the page at {level:.0%}', lambda ev: abs(current(ev) - width) <= 1,
+             lambda ev: f'{current(ev)} CSS pixels wide, not {width:.0f}')
+
+
+def zoom_keys(t):
+    t.click('plain')
+    for key, level in [('ctrl+plus', 1.1), ('ctrl+plus', 1.25), ('ctrl+0', 1),
+                       ('ctrl+KP_Add', 1.1), ('ctrl+KP_Subtract', 1), ('ctrl+minus', 0.9)]:
+        t.key(key)
+        expect_zoom(t, level)
+    # A click lands on what the zoomed page draws under the pointer: the middle of the box at
+    # 90 % is outside where it is at 100 %.
+    left, top, width, height = t.boxes['plain']
+    x, y = (left + width / 2) * 0.9, (top + height / 2) * 0.9
+    assert not top <= y < top + height
+    xdo('mousemove', '--sync', round(t.origin[0] + x * t.scale), round(t.origin[1] + y * t.scale))
+    xdo('click', 1)
+    t.expect_event('click', target='plain')
+    t.key('ctrl+equal')
+    expect_zoom(t, 1)
+
+
+def ctrl_wheel_zooms(t):
+    x, y = t.point('plain')
+    xdo('mousemove', '--sync', x, y)
+    holding('ctrl', lambda: xdo('click', 4))
+    expect_zoom(t, 1.1)
+    holding('ctrl', lambda: xdo('click', 5))
+    expect_zoom(t, 1)
+    # Zoomed, not scrolled.
+    t.expect_none('scroll')
+
+
 def page_keeps_browser_keys(t):
     t.click('nav')
     t.expect_event('pushed')
@@ -1310,6 +1351,9 @@ ROWS = [
     ('Shift+F5 and Ctrl+Shift+R reload it past the cache', reloads('shift+F5', 'ctrl+shift+r')),
     ('a page that keeps the history and reload keys gets them, and nothing else happens',
      page_keeps_browser_keys),
+    ('Ctrl+plus, Ctrl+minus, Ctrl+0 and the keypad zoom the page, and a click lands where it shows',
+     zoom_keys),
+    ('Ctrl+wheel that the page leaves alone zooms it', ctrl_wheel_zooms),
 ]
 
 # Run with --ibus, in a session whose input method is IBus.
