@@ -1259,6 +1259,35 @@ def ctrl_wheel_zooms(t):
     t.expect_none('scroll')
 
 
+# The unread count of the page's title on the program's icon, as a dock hears it on the session bus.
+def unread_count(t):
+    monitor = subprocess.Popen(
+        ['dbus-monitor', '--session',
+         "type='signal',interface='com.canonical.Unity.LauncherEntry',member='Update'"],
+        stdout=subprocess.PIPE, text=True)
+    heard = []
+    threading.Thread(target=lambda: heard.extend(monitor.stdout), daemon=True).start()
+    def updates():
+        """Each Update's count and whether it shows, in the order heard."""
+        text = ''.join(heard)
+        return re.findall(r'application://org\.quill\.Quill\.desktop.*?"count"\s+variant\s+int64 (\d+)'
+                          r'.*?"count-visible"\s+variant\s+boolean (true|false)', text, re.S)
+    try:
+        # The monitor is listening once it has heard its own name given.
+        if not until(lambda: 'NameAcquired' in ''.join(heard)):
+            raise Row('dbus-monitor did not start')
+        t.click('unread')
+        t.expect_event('title', title='(3) Boîte de réception')
+        if not until(lambda: ('3', 'true') in updates()):
+            raise Row(f'no count of 3 on the icon: heard {updates()}')
+        t.click('unread')
+        t.expect_event('title', title='Saisie')
+        if not until(lambda: updates() and updates()[-1] == ('0', 'false')):
+            raise Row(f'the count was not cleared: heard {updates()}')
+    finally:
+        monitor.kill()
+
+
 def page_keeps_browser_keys(t):
     t.click('nav')
     t.expect_event('pushed')
@@ -1354,6 +1383,7 @@ ROWS = [
     ('Ctrl+plus, Ctrl+minus, Ctrl+0 and the keypad zoom the page, and a click lands where it shows',
      zoom_keys),
     ('Ctrl+wheel that the page leaves alone zooms it', ctrl_wheel_zooms),
+    ("a count in the page's title is shown on the program's icon, and cleared", unread_count),
 ]
 
 # Run with --ibus, in a session whose input method is IBus.
