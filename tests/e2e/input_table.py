@@ -1248,6 +1248,19 @@ def zoom_keys(t):
     expect_zoom(t, 1)
 
 
+def zoom_keys_azerty(t):
+    """On a French layout the digits need Shift: Ctrl and the key of 0 and à is Ctrl+0."""
+    t.click('plain')
+    layout('fr')
+    try:
+        for key, level in [('ctrl+equal', 1.1), ('ctrl+agrave', 1), ('ctrl+minus', 0.9),
+                           ('ctrl+shift+agrave', 1)]:
+            t.key(key)
+            expect_zoom(t, level)
+    finally:
+        layout('us')
+
+
 def ctrl_wheel_zooms(t):
     x, y = t.point('plain')
     xdo('mousemove', '--sync', x, y)
@@ -1382,6 +1395,7 @@ ROWS = [
      page_keeps_browser_keys),
     ('Ctrl+plus, Ctrl+minus, Ctrl+0 and the keypad zoom the page, and a click lands where it shows',
      zoom_keys),
+    ('on a French layout, Ctrl and the key of 0 set the zoom back', zoom_keys_azerty),
     ('Ctrl+wheel that the page leaves alone zooms it', ctrl_wheel_zooms),
     ("a count in the page's title is shown on the program's icon, and cleared", unread_count),
 ]
