@@ -1248,6 +1248,14 @@ def zoom_keys(t):
     expect_zoom(t, 1)
 
 
+def page_keeps_zoom_keys(t):
+    t.click('keep')
+    t.expect_event('focus', target='keep')
+    t.key('ctrl+plus', 'ctrl+minus', 'ctrl+0')
+    t.expect_event('kept', key='0', mods='C')
+    t.expect_none('resize')
+
+
 def zoom_keys_azerty(t):
     """On a French layout the digits need Shift: Ctrl and the key of 0 and à is Ctrl+0."""
     t.click('plain')
@@ -1396,6 +1404,7 @@ ROWS = [
     ('Ctrl+plus, Ctrl+minus, Ctrl+0 and the keypad zoom the page, and a click lands where it shows',
      zoom_keys),
     ('on a French layout, Ctrl and the key of 0 set the zoom back', zoom_keys_azerty),
+    ('a page that keeps the zoom keys gets them, and the page is not zoomed', page_keeps_zoom_keys),
     ('Ctrl+wheel that the page leaves alone zooms it', ctrl_wheel_zooms),
     ("a count in the page's title is shown on the program's icon, and cleared", unread_count),
 ]
