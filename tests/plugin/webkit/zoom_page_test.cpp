@@ -1,6 +1,7 @@
 // The page's zoom on the real engine: Ctrl+wheel that the page leaves alone zooms in steps, one it
 // prevents does not, the level is kept per site and taken up again where the profile's file
-// already held it, and clicks land where the zoomed page is drawn.
+// already held it, and clicks land where the zoomed page is drawn; at the display's scale (the
+// plugin_zoom_page_scale2_test run sets GDK_SCALE=2).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,7 +30,7 @@ class PluginZoom : public ::testing::Test {
     quill::testing::writeFile(zoomFile(), "{\"localhost\": 1.5}");
     server_ = std::make_unique<TestPages>();
     harness_ = std::make_unique<PluginHarness>();
-    harness_->start();
+    harness_->start(harness_->window().get_scale_factor());
   }
   static void TearDownTestSuite() { server_.reset(); }
 
@@ -39,10 +40,11 @@ class PluginZoom : public ::testing::Test {
     return url.replace(url.find("127.0.0.1"), 9, host);
   }
   // The page's width in CSS pixels (whole ones): the view's 400 over the zoom. The engine leaves
-  // devicePixelRatio at the display's.
+  // devicePixelRatio at the display's scale.
   void waitForZoom(double level) {
-    h.waitForScript("Math.abs(innerWidth - 400 / " + std::to_string(level) +
-                    ") < 1 && devicePixelRatio === 1");
+    h.waitForScript(
+        "Math.abs(innerWidth - 400 / " + std::to_string(level) +
+        ") < 1 && devicePixelRatio === " + std::to_string(h.window().get_scale_factor()));
   }
   void wheel(int dy, protocol::Modifiers modifiers) {
     h.call(method::kSetScrollDelta, List{200, 200, 0, dy, static_cast<std::int64_t>(modifiers)});
