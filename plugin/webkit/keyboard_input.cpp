@@ -21,9 +21,9 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // never to arrive, the view would take the next real key for it and drop that key. So the
       // toplevel hands it to its focus widget, as GtkWindow does, but stops it there: GTK would
       // otherwise move the focus out of the view (Tab) or run accelerators. The keys the plug-in
-      // acts on itself (undo and redo, the history, reload) are taken from that echo only, so the
-      // page sees every key first, and one it handles (its editor's own undo) is not acted on
-      // twice.
+      // acts on itself (undo and redo, the history, reload, the zoom) are taken from that echo
+      // only, so the page sees every key first, and one it handles (its editor's own undo) is not
+      // acted on twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
   // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
