@@ -1077,8 +1077,10 @@ def ibus_engine(name):
 
 
 def ibus_candidates():
-    """The place of IBus's candidate window on the X screen, or None while it does not show."""
-    for panel in run('pgrep', '-x', 'ibus-ui-gtk3').split():
+    """The place of IBus's candidate window on the X screen, or None while it does not show (the
+    daemon starts its panel in its own time: none yet is not shown yet)."""
+    panels = subprocess.run(['pgrep', '-x', 'ibus-ui-gtk3'], capture_output=True, text=True).stdout
+    for panel in panels.split():
         try:
             ids = run('xdotool', 'search', '--onlyvisible', '--pid', panel).split()
         except subprocess.CalledProcessError:
