@@ -1,6 +1,8 @@
-// <input type=color>: a colour chooser of ours over the program's window, the palette alone, which
-// fits the window's width (the engine's own dialog, with its editor, is wider than the window).
+// <input type=color>: a colour chooser of ours over the program's window, a palette that fits the
+// window's width (the engine's own dialog, and GTK's palette of nine columns, are wider than it).
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/glib/handles.h"
 #include "platform/text/translation.h"
@@ -36,6 +38,29 @@ struct PendingColour {
   glib::SignalConnection engineEnded;
 };
 
+// The desktop's palette (GNOME's), a row for each hue from light to dark: five columns fit the
+// window where GTK's nine do not.
+constexpr int kShades = 5;
+constexpr const char* kPalette[] = {
+    "#99c1f1", "#62a0ea", "#3584e4", "#1c71d8", "#1a5fb4",  // blue
+    "#8ff0a4", "#57e389", "#33d17a", "#2ec27e", "#26a269",  // green
+    "#f9f06b", "#f8e45c", "#f6d32d", "#f5c211", "#e5a50a",  // yellow
+    "#ffbe6f", "#ffa348", "#ff7800", "#e66100", "#c64600",  // orange
+    "#f66151", "#ed333b", "#e01b24", "#c01c28", "#a51d2d",  // red
+    "#dc8add", "#c061cb", "#9141ac", "#813d9c", "#613583",  // purple
+    "#cdab8f", "#b5835a", "#986a44", "#865e3c", "#63452c",  // brown
+    "#ffffff", "#f6f5f4", "#deddda", "#c0bfbc", "#9a9996",  // light
+    "#77767b", "#5e5c64", "#3d3846", "#241f31", "#000000",  // dark
+};
+
+void usePalette(GtkColorChooser* chooser) {
+  std::vector<GdkRGBA> colours(std::size(kPalette));
+  for (std::size_t i = 0; i < colours.size(); ++i) gdk_rgba_parse(&colours[i], kPalette[i]);
+  gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, kShades, 0, nullptr);
+  gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, kShades, int(colours.size()),
+                                colours.data());
+}
+
 void onColourActivated(GtkColorChooser*, GdkRGBA*, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 }
@@ -60,6 +85,7 @@ gboolean onRunColourChooser(WebKitWebView*, WebKitColorChooserRequest* request,
   GtkWidget* chooser = gtk_color_chooser_widget_new();
   g_object_set(chooser, "show-editor", FALSE, nullptr);
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(chooser), FALSE);
+  usePalette(GTK_COLOR_CHOOSER(chooser));
   GdkRGBA current;
   webkit_color_chooser_request_get_rgba(request, &current);
   gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &current);

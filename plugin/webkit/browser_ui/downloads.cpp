@@ -58,7 +58,9 @@ gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gp
   if (const char* chosen = webkit_download_get_destination(download)) {
     state->path = chosen;
     if (DownloadRow* row = state->shownRow())
-      row->setName(glib::takeString(g_path_get_basename(chosen)));
+      row->setName(glib::takeString(g_path_get_basename(state->path.c_str())));
+    // The engine takes the destination only from this handler.
+    webkit_download_set_destination(download, state->path.c_str());
     log::message("Download started: " + text::escapeControlCharacters(state->path) + " from " +
                  text::escapeControlCharacters(state->uri));
     return TRUE;

@@ -94,31 +94,56 @@ void copyImage(WebKitWebView* view, const std::string& uri) {
   download.release();
 }
 
+// GTK's file chooser dialog is wider than the window at its smallest (its list and sidebar): the
+// user names the file and picks its folder in a small dialog of ours instead.
 void saveImageAs(WebKitWebView* view, GtkWindow* parent, const std::string& uri) {
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      _("Save Image"), parent, GTK_FILE_CHOOSER_ACTION_SAVE, _("_Cancel"), GTK_RESPONSE_CANCEL,
-      _("_Save"), GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(
+      _("Save Image"), parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      _("_Cancel"), GTK_RESPONSE_CANCEL, _("_Save"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  const std::string folder = downloadFolder();
-  g_mkdir_with_parents(folder.c_str(), 0755);
-  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-  gtk_file_chooser_set_current_name(chooser, imageFileName(uri).c_str());
+
+  GtkWidget* name = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(name), imageFileName(uri).c_str());
+  gtk_entry_set_activates_default(GTK_ENTRY(name), TRUE);
+  gtk_entry_set_width_chars(GTK_ENTRY(name), 24);
+  gtk_widget_set_hexpand(name, TRUE);
+  const std::string downloads = downloadFolder();
+  g_mkdir_with_parents(downloads.c_str(), 0755);
+  GtkWidget* folder =
+      gtk_file_chooser_button_new(_("Choose a Folder"), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(folder), TRUE);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(folder), downloads.c_str());
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+  GtkWidget* nameLabel = gtk_label_new_with_mnemonic(_("_Name:"));
+  GtkWidget* folderLabel = gtk_label_new_with_mnemonic(_("_Folder:"));
+  gtk_label_set_mnemonic_widget(GTK_LABEL(nameLabel), name);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(folderLabel), folder);
+  for (GtkWidget* label : {nameLabel, folderLabel}) gtk_label_set_xalign(GTK_LABEL(label), 1);
+  gtk_grid_attach(GTK_GRID(grid), nameLabel, 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), name, 1, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), folderLabel, 0, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), folder, 1, 1, 1, 1);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  gtk_widget_grab_focus(name);
+
   std::shared_ptr<WebKitWebView> kept(glib::retain(view).release(), g_object_unref);
-  runDialog(dialog, [kept, uri](GtkDialog* dialog, int response) {
+  runDialog(dialog, [kept, uri, name, folder, downloads](GtkDialog*, int response) {
     if (response != GTK_RESPONSE_ACCEPT) return;
-    glib::GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (!path) return;
+    glib::GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(folder)));
+    // As any download, it never replaces a file: a name taken gets the next free number.
+    const std::string path = freePath(
+        chosen ? chosen.get() : downloads, safeFileName(gtk_entry_get_text(GTK_ENTRY(name))),
+        [](const std::string& path) { return pathTaken(path) || pathTaken(path + ".wkdownload"); });
     // The strip follows it as any download of the view; the destination set now is kept there.
     glib::GObjectPtr<WebKitDownload> download(
         webkit_web_view_download_uri(kept.get(), uri.c_str()));
-    // The chooser has asked before a file is replaced.
-    webkit_download_set_allow_overwrite(download.get(), TRUE);
-    webkit_download_set_destination(download.get(), path.get());
+    webkit_download_set_allow_overwrite(download.get(), FALSE);
+    webkit_download_set_destination(download.get(), path.c_str());
   });
 }
 

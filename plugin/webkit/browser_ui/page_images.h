@@ -13,7 +13,8 @@ namespace quill::plugin::webkit::browser_ui {
 void copyImage(WebKitWebView* view, const std::string& uri);
 
 // Asks over `parent` where to save the image at `uri` (the download folder, under the image's own
-// name, to begin with), then downloads it there through the download strip.
+// name, to begin with), then downloads it there through the download strip, under the next free
+// name if that one is taken.
 void saveImageAs(WebKitWebView* view, GtkWindow* parent, const std::string& uri);
 
 // The name an image is offered under: the last part of its address's path, made safe; "image" for

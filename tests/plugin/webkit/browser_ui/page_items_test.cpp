@@ -100,33 +100,51 @@ TEST(ContextMenu, CopiesTheLinkAddressAndTheImagesPixels) {
 
 TEST(ContextMenu, SaveImageAsAsksWhereInTheDownloadFolderAndSavesThroughTheStrip) {
   loadImagePage();
+  // A file of the name the user gives is there already: it stays as it was.
+  const std::string taken = testHome().downloads + "/mine.png";
+  const std::string saved = testHome().downloads + "/mine (1).png";
+  g_mkdir_with_parents(testHome().downloads.c_str(), 0755);
+  std::ofstream(taken) << "mine";
+  unlink(saved.c_str());
   choose(contextMenuAt(30, 30), "_Save Image As…");
-  GtkWindow* dialog = waitForWindow([](GtkWindow* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
+  GtkWindow* dialog = waitForWindow([](GtkWindow* w) {
+    return GTK_IS_DIALOG(w) && std::string(gtk_window_get_title(w)) == "Save Image";
+  });
   ASSERT_NE(dialog, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   EXPECT_EQ(gtk_window_get_transient_for(dialog), world().parent);
-  EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
-  EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser));
-  gchar* name = gtk_file_chooser_get_current_name(chooser);
-  EXPECT_STREQ(name, "red.png");
-  g_free(name);
+  EXPECT_TRUE(gtk_window_get_modal(dialog));
+  waitForFrame(GTK_WIDGET(dialog));
+  EXPECT_LE(gtk_widget_get_allocated_width(GTK_WIDGET(dialog)),
+            gtk_widget_get_allocated_width(GTK_WIDGET(world().parent)));
+  GtkEntry* name = GTK_ENTRY(findAll(GTK_WIDGET(dialog), GTK_TYPE_ENTRY).at(0));
+  EXPECT_STREQ(gtk_entry_get_text(name), "red.png");
+  auto* folder = GTK_FILE_CHOOSER(findAll(GTK_WIDGET(dialog), GTK_TYPE_FILE_CHOOSER_BUTTON).at(0));
   EXPECT_TRUE(waitUntil([&] {
-    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-    bool there = folder != nullptr && testHome().downloads == folder;
-    g_free(folder);
+    gchar* chosen = gtk_file_chooser_get_filename(folder);
+    bool there = chosen != nullptr && testHome().downloads == chosen;
+    g_free(chosen);
     return there;
   }));
 
-  // Saved under another name: the user's choice stands.
-  const std::string saved = testHome().downloads + "/mine.png";
-  unlink(saved.c_str());
-  gtk_file_chooser_set_current_name(chooser, "mine.png");
+  gtk_entry_set_text(name, "mine.png");
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   ASSERT_NE(waitForDownloadStrip(), nullptr);
   EXPECT_TRUE(waitUntil([&] { return fileText(saved) == redSquare(); })) << saved;
-  dismissDownloadRows();
+  EXPECT_EQ(fileText(taken), "mine");
+  // Its row, once done, dismissed.
+  EXPECT_TRUE(waitUntil([] {
+    dismissDownloadRows();
+    GList* all = gtk_window_list_toplevels();
+    bool shown = false;
+    for (GList* it = all; it != nullptr; it = it->next)
+      shown |= std::string(gtk_widget_get_name(GTK_WIDGET(it->data))) == "download-strip" &&
+               gtk_widget_get_visible(GTK_WIDGET(it->data));
+    g_list_free(all);
+    return !shown;
+  }));
   EXPECT_EQ(windowsLeft(), "");
   unlink(saved.c_str());
+  unlink(taken.c_str());
 }
 
 TEST(ImageFileName, IsTheLastPartOfTheAddressMadeSafe) {
@@ -151,7 +169,8 @@ onchange="window.seen=(window.seen||'')+'change '+c.value">)";
 GtkDialog* openColourChooser() {
   click(40, 25);
   GtkWindow* dialog = waitForWindow([](GtkWindow* w) {
-    return GTK_IS_DIALOG(w) && !findAll(GTK_WIDGET(w), GTK_TYPE_COLOR_CHOOSER_WIDGET).empty();
+    return GTK_IS_DIALOG(w) && (GTK_IS_COLOR_CHOOSER(w) ||
+                                !findAll(GTK_WIDGET(w), GTK_TYPE_COLOR_CHOOSER_WIDGET).empty());
   });
   return dialog != nullptr ? GTK_DIALOG(dialog) : nullptr;
 }
@@ -182,15 +201,15 @@ TEST(ColourChooser, FitsOverTheProgramWindowAndSetsTheChosenColour) {
   EXPECT_EQ(windowsLeft(), "");
 }
 
-TEST(ColourChooser, CancelledChangesNothingAndCanOpenAgain) {
-  loadPage("/colour", kColourPage);
+TEST(ColourChooser, CancelledOrClosedChangesNothing) {
   for (int round = 0; round < 2; ++round) {
+    loadPage("/colour", kColourPage);
     GtkDialog* dialog = openColourChooser();
     ASSERT_NE(dialog, nullptr) << "round " << round;
     gtk_dialog_response(dialog, round == 0 ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_DELETE_EVENT);
     EXPECT_EQ(windowsLeft(), "");
+    EXPECT_EQ(evaluate("c.value + ' ' + window.seen"), "#336699 undefined") << "round " << round;
   }
-  EXPECT_EQ(evaluate("c.value + ' ' + window.seen"), "#336699 undefined");
 }
 
 }  // namespace
