@@ -79,8 +79,7 @@ void copyImage(WebKitWebView* view, const std::string& uri) {
     return;
   }
   // A download of the context, not of the view: it is no download of the user's, so the strip
-  // does not show it.
-  // Held until it has finished.
+  // does not show it. Held until it has finished.
   glib::GObjectPtr<WebKitDownload> download(
       webkit_web_context_download_uri(webkit_web_view_get_context(view), uri.c_str()));
   glib::GCharPtr path(g_build_filename(folder.get(), "image", nullptr));
