@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
+#include "plugin/webkit/browser_ui/default_browser.h"
 #include "plugin/webkit/site.h"
 
 namespace quill::plugin::webkit {
@@ -56,17 +57,6 @@ bool LinksOut::decide(WebKitNavigationAction* action) {
   return true;
 }
 
-void LinksOut::openOutside(const char* uri) {
-  GError* error = nullptr;
-  // GIO's default handler for the scheme; GTK goes through the OpenURI portal where it should.
-  const bool opened = gtk_show_uri_on_window(program_, uri, gtk_get_current_event_time(), &error);
-  glib::GErrorPtr owned(error);
-  if (!opened) {
-    log::message("Could not open " + text::escapeControlCharacters(uri) +
-                 " in the default browser: " + (owned ? owned->message : "unknown error"));
-  } else {
-    log::debug("Opened in the default browser: " + text::escapeControlCharacters(uri));
-  }
-}
+void LinksOut::openOutside(const char* uri) { browser_ui::openInDefaultBrowser(program_, uri); }
 
 }  // namespace quill::plugin::webkit

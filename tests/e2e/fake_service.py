@@ -18,6 +18,9 @@ POPUP = b'''<!doctype html><title>Connexion</title>
   document.querySelector('button').addEventListener('click', () => window.opener.postMessage('hello', '*'));
   window.addEventListener('message', (e) => { if (e.source === window.opener && e.data === 'welcome') window.close(); });
 </script>'''
+# An image of the site: 24 x 24 pixels of one red.
+PHOTO = base64.b64decode(
+    'iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAIAAABvFaqvAAAAH0lEQVR42mO4q6REFcQwatCoQaMGjRo0atCoQQNvEABBFYpf3e7NtgAAAABJRU5ErkJggg==')
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -46,6 +49,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_html(POPUP)
         elif path == '/fr/application/report.txt':
             self.send_report()
+        elif path == '/fr/application/photo.png':
+            self.send_photo()
         else:
             self.send_error(404)
 
@@ -75,6 +80,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def send_photo(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'image/png')
+        self.send_header('Content-Length', str(len(PHOTO)))
+        self.end_headers()
+        self.wfile.write(PHOTO)
 
     def do_POST(self):
         length = int(self.headers.get('Content-Length') or 0)

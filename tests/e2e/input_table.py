@@ -1320,6 +1320,148 @@ def page_keeps_browser_keys(t):
     t.expect_event('kept', key='R', mods='CS')
     t.expect_none(('popstate', 'loaded'))
 
+# The context menu's link and image items, by their mnemonics.
+def png_size(data):
+    """The width and height of a PNG image, or None for anything else."""
+    if not data or data[:8] != b'\x89PNG\r\n\x1a\n' or data[12:16] != b'IHDR':
+        return None
+    return int.from_bytes(data[16:20], 'big'), int.from_bytes(data[20:24], 'big')
+
+
+def xclip_get_bytes(selection, target):
+    try:
+        return subprocess.run(['xclip', '-o', '-selection', selection, '-t', target], check=True,
+                              capture_output=True, timeout=5).stdout
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
+        return None
+
+
+def opened_in_browser():
+    opened = os.environ['QUILL_E2E_OPENED']
+    return open(opened).read().splitlines() if os.path.exists(opened) else []
+
+
+def named_window(t, title):
+    """The place and size of the program's shown window of that title, or None."""
+    for w in t.popups():
+        try:
+            if run('xdotool', 'getwindowname', w).strip() != title:
+                continue
+            g = dict(line.split('=', 1) for line in
+                     run('xdotool', 'getwindowgeometry', '--shell', w).split())
+        except subprocess.CalledProcessError:
+            continue  # gone meanwhile
+        return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+    return None
+
+
+def fits_over_window(t, title):
+    """Waits for the program's window of that title to lie over the main window, no wider than it;
+    returns its place and size."""
+    def fitting():
+        box = named_window(t, title)
+        if not box:
+            return None
+        x, _, width, _ = box
+        left, _, window_width, _ = t.window_box()
+        return box if width <= window_width and left <= x and x + width <= left + window_width else None
+    box = until(fitting)
+    if not box:
+        raise Row(f'{title!r} at {named_window(t, title)}: not within the window at {t.window_box()}')
+    return box
+
+
+def open_link_in_browser(t):
+    # A link of the service's own site, which a click would follow in the view: the item hands it
+    # to the default browser all the same.
+    before = len(opened_in_browser())
+    t.click('link', button=3)
+    t.expect_popup(True)
+    t.key('o')
+    got = lambda: [uri for uri in opened_in_browser()[before:]
+                   if uri.endswith('/fr/application/elsewhere')]
+    if not until(got):
+        raise Row(f'the default browser was given {opened_in_browser()[before:]}')
+    t.expect_popup(False)
+    t.expect_none('click')
+
+
+def copy_link_address(t):
+    xclip_set('clipboard', 'before')
+    t.click('away', button=3)
+    t.expect_popup(True)
+    t.key('l')
+    if until(lambda: xclip_get('clipboard') == 'https://elsewhere.example/page') != True:
+        raise Row(f'the clipboard holds {xclip_get("clipboard")!r}')
+    t.expect_none('click')
+
+
+def copy_image(t):
+    xclip_set('clipboard', 'before')
+    t.click('photo', button=3)
+    t.expect_popup(True)
+    t.key('m')
+    if until(lambda: png_size(xclip_get_bytes('clipboard', 'image/png')) == (24, 24)) != True:
+        data = xclip_get_bytes('clipboard', 'image/png')
+        raise Row(f'the clipboard holds no 24 x 24 PNG: {data[:24] if data else data!r}')
+
+
+def save_image_as(t):
+    saved = os.path.join(os.environ['QUILL_E2E_DOWNLOADS'], 'photo.png')
+    if os.path.exists(saved):
+        os.remove(saved)
+    t.click('photo', button=3)
+    t.expect_popup(True)
+    t.key('s')
+    # The file chooser, in the download folder with the image's name, over the window.
+    fits_over_window(t, 'Save Image')
+    t.key('Return')
+    def arrived():
+        return os.path.exists(saved) and png_size(open(saved, 'rb').read()) == (24, 24)
+    if until(arrived) != True:
+        raise Row(f'nothing arrived at {saved}: {os.listdir(os.path.dirname(saved))}')
+    # The download strip shows it; dismissed as in the strip's own row.
+    if not until(lambda: named_window(t, 'Save Image') is None):
+        raise Row('the file chooser stayed open')
+    box = until(lambda: t.popups() and t.popup())
+    if not box:
+        raise Row('the download strip did not show the image')
+    x, y, width, height = box
+    xdo('mousemove', '--sync', x + width - 42, y + 24)
+    xdo('click', 1)
+    t.expect_popup(False)
+    os.remove(saved)
+
+
+# <input type=color>: the colour chooser over the window, a swatch picked.
+def colour_events(t):
+    return [(e['ev'], e['value']) for e in t.events() if e.get('target') == 'colour' and
+            e['ev'] in ('input', 'change')]
+
+
+def colour_picked(t):
+    t.click('colour')
+    x, y, width, height = fits_over_window(t, 'Choose a Colour')
+    # The palette's first swatch, at its top left; a double click chooses it.
+    xdo('mousemove', '--sync', x + 24, y + 24)
+    xdo('click', '--repeat', 2, '--delay', 80, 1)
+    t.expect_popup(False)
+    def chosen(ev):
+        events = colour_events(t)
+        values = {value for _, value in events}
+        return ({kind for kind, _ in events} == {'input', 'change'} and len(values) == 1 and
+                re.fullmatch('#[0-9a-f]{6}', next(iter(values))) and '#336699' not in values)
+    t.expect('input then change with the chosen colour', chosen, lambda ev: colour_events(t))
+
+
+def colour_escape(t):
+    t.click('colour')
+    fits_over_window(t, 'Choose a Colour')
+    t.key('Escape')
+    t.expect_popup(False)
+    t.expect_none(('input', 'change'), target='colour')
+
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -1369,6 +1511,13 @@ ROWS = [
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
+    ("the context menu's Open Link in Browser hands the link to the default browser",
+     open_link_in_browser),
+    ("the context menu's Copy Link Address puts the address on the clipboard", copy_link_address),
+    ("the context menu's Copy Image puts the image's pixels on the clipboard", copy_image),
+    ("the context menu's Save Image As… saves the image into the download folder", save_image_as),
+    ('a colour field: a swatch picked in our chooser over the window sets it', colour_picked),
+    ('a colour field: Escape closes the chooser, nothing changes', colour_escape),
     # The window's state reaches the page.
     ('minimised by the window manager, then restored: hidden, then visible with its focus',
      window_away(minimise_by_window_manager, restore_by_window_manager)),

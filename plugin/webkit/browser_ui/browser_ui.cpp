@@ -11,6 +11,7 @@ BrowserUi::BrowserUi(WebKitWebView* view, GtkWindow* parent)
       scriptDialogs_(view, parent),
       contextMenu_(view, parent),
       fileChooser_(view, parent),
+      colourChooser_(view, parent),
       httpAuth_(view, parent),
       newWindow_(view, parent),
       downloads_(view, parent),

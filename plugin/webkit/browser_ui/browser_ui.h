@@ -11,11 +11,15 @@
 //  [x] a page that does not respond: after the engine has said so for 5 s, the question "The page
 //      is not responding" (Reload ends its web process and reloads it; Wait asks again later);
 //      it goes away when the page answers
-//  [x] context menu: the checker's suggestions for a misspelt word, cut, copy, paste, select all,
-//      print, inspect (the inspector opens on the page, not on the element under the pointer)
+//  [x] context menu: on a link, open it in the default browser (web and mail addresses only) and
+//      copy its address; on an image, copy its pixels and save it as (a file chooser in the
+//      download folder, the download in the strip); the checker's suggestions for a misspelt
+//      word, cut, copy, paste, select all, print, inspect (the inspector opens on the page, not
+//      on the element under the pointer)
 //  [x] spell checking in the user's languages, else French and English
 //  [x] printing: window.print() and the menu open GTK's print dialog
 //  [x] <input type=file>
+//  [x] <input type=color>: GTK's palette in a dialog of ours, as wide as fits the window
 //  [x] HTTP and proxy authentication
 //  [x] new windows: a link or form with a target opens in the same view (web addresses only); a
 //      script's window.open() opens a pop-up window related to its page (window.opener,
@@ -34,8 +38,8 @@
 //      engine does not say so; choosing then does nothing)
 //  [ ] a pop-up's page does not choose where its window goes (its left and top are from the
 //      off-screen view): it is centred on its opener's window
-//  [ ] link and image items in the context menu
-//  [ ] a colour picker for <input type=color> (WebKit's own shows off-screen)
+//  [ ] the colour chooser has no editor for a colour outside its palette (the editor would make
+//      it wider than the window)
 //  [ ] a notification the user dismisses on the desktop stays open for the page (GNotification
 //      does not say so); a notification's icon, image and actions are not shown
 //  [ ] a request to show notifications that the user closes unanswered is refused (the engine
@@ -64,6 +68,7 @@ class BrowserUi {
   browser_ui::ScriptDialogs scriptDialogs_;
   browser_ui::ContextMenu contextMenu_;
   browser_ui::FileChooser fileChooser_;
+  browser_ui::ColourChooser colourChooser_;
   browser_ui::HttpAuth httpAuth_;
   browser_ui::NewWindow newWindow_;
   browser_ui::Downloads downloads_;

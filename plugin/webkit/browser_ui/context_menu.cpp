@@ -1,11 +1,15 @@
-// The context menu: spelling suggestions for a misspelt word, cut, copy, paste, select all, print
-// and inspect, shown over the program's window.
+// The context menu: on a link, open it in the default browser or copy its address; on an image,
+// copy or save it; spelling suggestions for a misspelt word, cut, copy, paste, select all, print
+// and inspect; shown over the program's window.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/glib/handles.h"
+#include "platform/text/translation.h"
+#include "plugin/webkit/browser_ui/default_browser.h"
 #include "plugin/webkit/browser_ui/menu_popup.h"
+#include "plugin/webkit/browser_ui/page_images.h"
 #include "plugin/webkit/browser_ui/parts.h"
 #include "plugin/webkit/browser_ui/placement.h"
 
@@ -16,6 +20,8 @@ namespace {
 struct ContextPopup {
   glib::GObjectPtr<WebKitWebView> view;
   GtkWindow* parent;
+  std::string link;   // under the pointer, if any
+  std::string image;  // under the pointer, if any
 };
 
 void runEditingCommand(GtkMenuItem* item, gpointer popupData) {
@@ -39,6 +45,28 @@ void replaceWord(GtkMenuItem* item, gpointer popupData) {
   webkit_web_view_execute_editing_command_with_argument(popup->view.get(), "InsertText", word);
 }
 
+void openLink(GtkMenuItem*, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  openInDefaultBrowser(popup->parent, popup->link.c_str());
+}
+
+void copyLink(GtkMenuItem*, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  gtk_clipboard_set_text(
+      gtk_widget_get_clipboard(GTK_WIDGET(popup->view.get()), GDK_SELECTION_CLIPBOARD),
+      popup->link.c_str(), -1);
+}
+
+void copyImageItem(GtkMenuItem*, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  copyImage(popup->view.get(), popup->image);
+}
+
+void saveImageItem(GtkMenuItem*, gpointer popupData) {
+  auto* popup = static_cast<ContextPopup*>(popupData);
+  saveImageAs(popup->view.get(), popup->parent, popup->image);
+}
+
 void print(GtkMenuItem*, gpointer popupData) {
   auto* popup = static_cast<ContextPopup*>(popupData);
   printPage(popup->view.get(), popup->parent);
@@ -60,6 +88,15 @@ std::vector<std::string> spellingGuesses(WebKitContextMenu* engineMenu) {
     if (label != nullptr && *label != '\0') guesses.emplace_back(label);
   }
   return guesses;
+}
+
+// Only what a browser shows is handed to one: a script's address (javascript:) or one of the
+// engine's own (about:, blob:, data:) means nothing outside the page.
+bool opensOutside(const std::string& uri) {
+  const char* scheme = g_uri_peek_scheme(uri.c_str());
+  for (const char* shown : {"http", "https", "mailto"})
+    if (scheme != nullptr && g_ascii_strcasecmp(scheme, shown) == 0) return true;
+  return false;
 }
 
 void addItem(GtkWidget* menu, const char* label, bool sensitive, GCallback run, ContextPopup* popup,
@@ -88,8 +125,27 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* engineMenu, GdkEv
   if (gtk_widget_get_window(GTK_WIDGET(parent)) == nullptr) return TRUE;  // nowhere to show it yet
 
   GtkWidget* menu = gtk_menu_new();
-  auto* popup = glib::keepWith(
-      menu, std::make_unique<ContextPopup>(ContextPopup{glib::retain(view), parent}));
+  const char* link = webkit_hit_test_result_context_is_link(hit)
+                         ? webkit_hit_test_result_get_link_uri(hit)
+                         : nullptr;
+  const char* image = webkit_hit_test_result_context_is_image(hit)
+                          ? webkit_hit_test_result_get_image_uri(hit)
+                          : nullptr;
+  auto* popup =
+      glib::keepWith(menu, std::make_unique<ContextPopup>(ContextPopup{
+                               glib::retain(view), parent, link ? link : "", image ? image : ""}));
+  // What is under the pointer comes first, as in a browser.
+  if (!popup->link.empty()) {
+    addItem(menu, _("_Open Link in Browser"), opensOutside(popup->link), G_CALLBACK(openLink),
+            popup);
+    addItem(menu, _("Copy _Link Address"), true, G_CALLBACK(copyLink), popup);
+  }
+  if (!popup->image.empty()) {
+    addItem(menu, _("Copy I_mage"), true, G_CALLBACK(copyImageItem), popup);
+    addItem(menu, _("_Save Image As…"), true, G_CALLBACK(saveImageItem), popup);
+  }
+  if (!popup->link.empty() || !popup->image.empty())
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
   const auto guesses = spellingGuesses(engineMenu);
   for (const auto& guess : guesses) {
     // Plain labels: a suggestion is a word, not a mnemonic.
@@ -105,16 +161,16 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* engineMenu, GdkEv
   bool editable = webkit_hit_test_result_context_is_editable(hit);
   WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
   GCallback edit = G_CALLBACK(runEditingCommand);
-  addItem(menu, "Cu_t", selection && editable, edit, popup, WEBKIT_EDITING_COMMAND_CUT);
-  addItem(menu, "_Copy", selection, edit, popup, WEBKIT_EDITING_COMMAND_COPY);
-  addItem(menu, "_Paste", editable && webkit_editor_state_is_paste_available(editor), edit, popup,
-          WEBKIT_EDITING_COMMAND_PASTE);
-  addItem(menu, "Select _All", true, edit, popup, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+  addItem(menu, _("Cu_t"), selection && editable, edit, popup, WEBKIT_EDITING_COMMAND_CUT);
+  addItem(menu, _("_Copy"), selection, edit, popup, WEBKIT_EDITING_COMMAND_COPY);
+  addItem(menu, _("_Paste"), editable && webkit_editor_state_is_paste_available(editor), edit,
+          popup, WEBKIT_EDITING_COMMAND_PASTE);
+  addItem(menu, _("Select _All"), true, edit, popup, WEBKIT_EDITING_COMMAND_SELECT_ALL);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
   // Every mnemonic is the item's own: a letter two items share only moves between them (P is
   // Paste's).
-  addItem(menu, "P_rint…", true, G_CALLBACK(print), popup);
-  addItem(menu, "_Inspect", true, G_CALLBACK(inspect), popup);
+  addItem(menu, _("P_rint…"), true, G_CALLBACK(print), popup);
+  addItem(menu, _("_Inspect"), true, G_CALLBACK(inspect), popup);
 
   popUpMenu(menu, parent, toParent(GTK_WIDGET(view), parent, anchorInView(view, event)),
             GDK_GRAVITY_NORTH_WEST, event);

@@ -54,6 +54,17 @@ std::string nameFromUri(const std::string& uri) {
 
 gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gpointer stateData) {
   auto* state = static_cast<DownloadInFlight*>(stateData);
+  // Where the user chose to save it (Save Image As…) before it started.
+  if (const char* chosen = webkit_download_get_destination(download)) {
+    state->path = chosen;
+    if (DownloadRow* row = state->shownRow())
+      row->setName(glib::takeString(g_path_get_basename(state->path.c_str())));
+    // The engine takes the destination only from this handler.
+    webkit_download_set_destination(download, state->path.c_str());
+    log::message("Download started: " + text::escapeControlCharacters(state->path) + " from " +
+                 text::escapeControlCharacters(state->uri));
+    return TRUE;
+  }
   std::string folder = downloadFolder();
   const std::string name = safeFileName(suggested != nullptr ? suggested : "");
   if (DownloadRow* row = state->shownRow()) row->setName(name);

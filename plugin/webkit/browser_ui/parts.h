@@ -54,6 +54,15 @@ class FileChooser {
   glib::SignalConnection runFileChooser_;
 };
 
+// <input type=color> in a colour chooser modal to `parent`.
+class ColourChooser {
+ public:
+  ColourChooser(WebKitWebView* view, GtkWindow* parent);
+
+ private:
+  glib::SignalConnection runColourChooser_;
+};
+
 // HTTP and proxy authentication in a dialog modal to `parent`.
 class HttpAuth {
  public:
