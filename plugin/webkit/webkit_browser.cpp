@@ -14,6 +14,7 @@
 #include "platform/text/escape.h"
 #include "plugin/webkit/async_callback.h"
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/find_bar.h"
 #include "plugin/webkit/console_hook.h"
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
@@ -94,7 +95,8 @@ class WebKitBrowser final : public Browser {
         frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),
         accessible_(window_.get(), viewWidget(), *source_),
         pointer_(viewWidget()),
-        keys_(registrar.window.gobj(), window_.get(), viewWidget()),
+        keys_(registrar.window.gobj(), window_.get(), viewWidget(),
+              [this](FindKey key) { findKey(key); }),
         tooltip_(viewWidget(), [this](const std::string& t) { events_.tooltipChanged(t); }),
         titles_(content_.get(), [this](const std::string& title) { tooltip_.report(title); }),
         historyKeys_(view_.get(), content_.get()),
@@ -106,7 +108,9 @@ class WebKitBrowser final : public Browser {
         crashRecovery_(view_.get()),
         unreachable_(view_.get()),
         links_(view_.get(), registrar.window.gobj()),
-        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }) {
+        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }),
+        findBar_(view_.get(), registrar.window.gobj(),
+                 [this](GtkWindow* bar) { keys_.giveKeysTo(bar); }) {
     WebKitWebView* view = view_.get();
     viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
     viewSignals_.emplace_back(view, "notify::title", G_CALLBACK(onTitle), this);
@@ -239,6 +243,8 @@ class WebKitBrowser final : public Browser {
       // in a browser.
       case PointerAction::Press:
         if (button == kBackButton || button == kForwardButton) break;
+        // A click into the page gives it the keys back; the find bar stays open.
+        keys_.giveKeysTo(nullptr);
         pointer_.press(x, y, button, modifiers);
         break;
       case PointerAction::Release:
@@ -273,6 +279,19 @@ class WebKitBrowser final : public Browser {
 
  private:
   GtkWidget* viewWidget() const { return GTK_WIDGET(view_.get()); }
+
+  void findKey(FindKey key) {
+    switch (key) {
+      case FindKey::None:
+        return;
+      case FindKey::Open:
+        return findBar_.open();
+      case FindKey::Next:
+        return findBar_.next();
+      case FindKey::Previous:
+        return findBar_.previous();
+    }
+  }
 
   glib::GObjectPtr<WebKitWebView> createView() {
     glib::GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -368,6 +387,7 @@ class WebKitBrowser final : public Browser {
   UnreachablePage unreachable_;
   LinksOut links_;
   DragAndDrop dragAndDrop_;
+  browser_ui::FindBar findBar_;  // goes before the keys that it may have taken
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;

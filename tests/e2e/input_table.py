@@ -1227,6 +1227,50 @@ def page_keeps_browser_keys(t):
     t.expect_event('kept', key='R', mods='CS')
     t.expect_none(('popstate', 'loaded'))
 
+
+# Find in page: the bar's keys go to the bar's entry; where the match is, the page's selection says.
+def found_at(t, element):
+    def last(events):
+        sel = [e for e in events if e['ev'] == 'selection']
+        return sel[-1] if sel else None
+    t.expect(f'the match at {element}',
+             lambda ev: (last(ev) or {}).get('at') == element and
+             last(ev)['text'].lower() == 'quokka',
+             lambda ev: last(ev))
+
+
+def find_in_page(t):
+    t.click('a')
+    t.expect_event('focus', target='a')
+    t.key('ctrl+f')
+    t.expect_popup(True)
+    t.type('quokka')
+    found_at(t, 'find-1')
+    for key, element in [('Return', 'find-2'), ('F3', 'find-3'), ('ctrl+g', 'find-1'),
+                         ('shift+Return', 'find-3'), ('shift+F3', 'find-2'),
+                         ('ctrl+shift+g', 'find-1')]:
+        t.key(key)
+        found_at(t, element)
+    # Nothing typed into the bar reached the page.
+    if t.events('keydown') or t.events('input'):
+        raise Row(f'the page got the bar\'s keys: {t.events("keydown")[:5]}')
+    t.key('Escape')
+    t.expect_popup(False)
+    t.type('z')
+    t.expect_event('keydown', key='z')
+
+
+def page_keeps_find(t):
+    t.click('ownfind')
+    t.expect_event('focus', target='ownfind')
+    t.key('ctrl+f')
+    t.expect_event('own-find', mods='C')
+    # A key after it is handled after it: once the page has it, the program has had Ctrl+F back.
+    t.type('x')
+    t.expect_value('ownfind', 'x')
+    if t.visible_windows() > 1:
+        raise Row('the find bar opened for a Ctrl+F the page kept')
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -1310,6 +1354,9 @@ ROWS = [
     ('Shift+F5 and Ctrl+Shift+R reload it past the cache', reloads('shift+F5', 'ctrl+shift+r')),
     ('a page that keeps the history and reload keys gets them, and nothing else happens',
      page_keeps_browser_keys),
+    ('find in page: Ctrl+F, a word, next and previous by Return, F3 and Ctrl+G, Escape gives the '
+     'keys back', find_in_page),
+    ('a page that keeps Ctrl+F for its own find gets it, and no find bar opens', page_keeps_find),
 ]
 
 # Run with --ibus, in a session whose input method is IBus.
