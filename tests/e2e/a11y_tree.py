@@ -228,9 +228,10 @@ if user is not None and password is not None:
 # whose count, a status bar that describes the entry, follows what is found.
 subprocess.run(['xdotool', 'key', 'ctrl+f'], check=True)
 names = {'Find in page', 'Rechercher dans la page'}
-entry = wait_for(10, lambda: next((a for a in descendants(app) if a.getRole() == pyatspi.ROLE_ENTRY
+# A GTK 3 entry is a text.
+entry = wait_for(10, lambda: next((a for a in descendants(app) if a.getRole() == pyatspi.ROLE_TEXT
                                    and a.name in names), None))
-check('Ctrl+F opens the find bar, its entry named "Find in page"', entry is not None)
+check('Ctrl+F opens the find bar, its entry a text named "Find in page"', entry is not None)
 if entry is not None:
     check('which has the focus, and says so on the bus',
           wait_for(10, lambda: has(entry, pyatspi.STATE_FOCUSED) and focus_event_on(entry)))

@@ -1244,6 +1244,9 @@ def find_in_page(t):
     t.expect_event('focus', target='a')
     t.key('ctrl+f')
     t.expect_popup(True)
+    # The page had Ctrl+F first; from here on, until Escape, it gets no key.
+    t.settled()
+    opened = t.page.last_seq()
     t.type('quokka')
     found_at(t, 'find-1')
     for key, element in [('Return', 'find-2'), ('F3', 'find-3'), ('ctrl+g', 'find-1'),
@@ -1252,12 +1255,16 @@ def find_in_page(t):
         t.key(key)
         found_at(t, element)
     # Nothing typed into the bar reached the page.
-    if t.events('keydown') or t.events('input'):
-        raise Row(f'the page got the bar\'s keys: {t.events("keydown")[:5]}')
+    t.settled()
+    got = [e for e in t.events() if e['seq'] > opened and e['ev'] in ('keydown', 'input')]
+    if got:
+        raise Row(f'the page got the bar\'s keys: {got[:5]}')
     t.key('Escape')
     t.expect_popup(False)
+    # The page has the focus again, in the field it had it in.
+    t.expect_event('window-focus', active='a')
     t.type('z')
-    t.expect_event('keydown', key='z')
+    t.expect_value('a', 'z')
 
 
 def page_keeps_find(t):
