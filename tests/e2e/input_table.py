@@ -1116,6 +1116,30 @@ def ibus_compose_commit(t):
     t.expect_value('a', 'a日本語Xb')
 
 
+def ibus_find_in_page(t):
+    ibus_engine('xkb:us::eng')
+    t.click('a')
+    t.key('ctrl+f')
+    t.expect_popup(True)
+    t.expect_event('keydown', key='f', mods='C')
+    t.settled()
+    opened = t.page.last_seq()
+    ibus_engine('anthy')
+    # Composed in the bar's entry; Return commits it there, and only the next one goes on.
+    t.type('nihongo')
+    t.key('Return')
+    found_at(t, 'kana-1', 'にほんご')
+    t.key('Return')
+    found_at(t, 'kana-2', 'にほんご')
+    t.settled()
+    got = [e for e in t.events() if e['seq'] > opened and e['ev'] in
+           ('keydown', 'input', 'preedit', 'compositionstart')]
+    if got:
+        raise Row(f'the page got the bar\'s keys: {got[:5]}')
+    t.key('Escape')
+    t.expect_popup(False)
+
+
 def ibus_candidate_window(t):
     ibus_engine('anthy')
     t.click('a')
@@ -1229,13 +1253,13 @@ def page_keeps_browser_keys(t):
 
 
 # Find in page: the bar's keys go to the bar's entry; where the match is, the page's selection says.
-def found_at(t, element):
+def found_at(t, element, word='quokka'):
     def last(events):
         sel = [e for e in events if e['ev'] == 'selection']
         return sel[-1] if sel else None
     t.expect(f'the match at {element}',
              lambda ev: (last(ev) or {}).get('at') == element and
-             last(ev)['text'].lower() == 'quokka',
+             last(ev)['text'].lower() == word,
              lambda ev: last(ev))
 
 
@@ -1245,6 +1269,7 @@ def find_in_page(t):
     t.key('ctrl+f')
     t.expect_popup(True)
     # The page had Ctrl+F first; from here on, until Escape, it gets no key.
+    t.expect_event('keydown', key='f', mods='C')
     t.settled()
     opened = t.page.last_seq()
     t.type('quokka')
@@ -1259,12 +1284,30 @@ def find_in_page(t):
     got = [e for e in t.events() if e['seq'] > opened and e['ev'] in ('keydown', 'input')]
     if got:
         raise Row(f'the page got the bar\'s keys: {got[:5]}')
+    x, y, w, h = t.popup()
+    wx, wy, ww, wh = t.window_box()
+    if not (wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh):
+        raise Row(f'the find bar at {(x, y, w, h)} is not within the window at {(wx, wy, ww, wh)}')
     t.key('Escape')
     t.expect_popup(False)
-    # The page has the focus again, in the field it had it in.
+    # The page has the focus again, in the field it had it in (the match is the page's
+    # selection, as in a browser).
     t.expect_event('window-focus', active='a')
     t.type('z')
-    t.expect_value('a', 'z')
+    t.expect_event('keydown', key='z', target='a')
+
+
+def find_nothing(t):
+    t.click('a')
+    t.expect_event('focus', target='a')
+    t.key('ctrl+f')
+    t.expect_popup(True)
+    t.type('zebra')
+    t.key('Return', 'Escape')
+    t.expect_popup(False)
+    # Nothing found, nothing moved: what is typed next goes on in the field.
+    t.type('ok')
+    t.expect_value('a', 'ok')
 
 
 def page_keeps_find(t):
@@ -1363,6 +1406,7 @@ ROWS = [
      page_keeps_browser_keys),
     ('find in page: Ctrl+F, a word, next and previous by Return, F3 and Ctrl+G, Escape gives the '
      'keys back', find_in_page),
+    ('find in page: a word that is not there, Escape, typing goes on in the field', find_nothing),
     ('a page that keeps Ctrl+F for its own find gets it, and no find bar opens', page_keeps_find),
 ]
 
@@ -1374,6 +1418,8 @@ IBUS_ROWS = [
     ('IBus: fast typing during composition, nothing lost or doubled', ibus_fast_typing),
     ('IBus: keys the engine passes on reach the page once, in order', ibus_passed_on),
     ('IBus: the focus leaving and coming back commits the composition', ibus_focus_out),
+    ('IBus: Japanese composed in the find bar, Return commits it there, then goes on',
+     ibus_find_in_page),
 ]
 
 

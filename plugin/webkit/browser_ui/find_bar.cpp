@@ -106,10 +106,13 @@ FindBar::FindBar(WebKitWebView* view, GtkWindow* parent, std::function<void(GtkW
 FindBar::~FindBar() { gtk_widget_destroy(window_); }
 
 void FindBar::open() {
+  // The text of the last search stays, selected, but is looked for again only once the user asks:
+  // opening the bar leaves the page's selection where it is.
   if (!open_) {
     open_ = true;
+    searched_ = false;
+    showCount("", false);
     place();
-    search();  // the highlight went with the bar
   }
   takeKeys_(GTK_WINDOW(window_));
   gtk_widget_grab_focus(entry_);
@@ -131,6 +134,7 @@ void FindBar::previous() { step(Step::Previous); }
 void FindBar::step(Step step) {
   if (!open_) return open();
   if (gtk_entry_get_text_length(GTK_ENTRY(entry_)) == 0) return;
+  if (!searched_) return search();
   asked_.push_back(step);
   if (step == Step::Next)
     webkit_find_controller_search_next(finder_);
@@ -141,6 +145,7 @@ void FindBar::step(Step step) {
 void FindBar::search() {
   const char* text = gtk_entry_get_text(GTK_ENTRY(entry_));
   current_ = 0;
+  searched_ = true;
   if (*text == '\0') {
     asked_.clear();
     webkit_find_controller_search_finish(finder_);

@@ -63,6 +63,7 @@ class FindBar {
   GtkWidget* count_;
   bool open_ = false;
   bool parentIconified_ = false;
+  bool searched_ = false;   // the entry's text was looked for since the bar opened
   bool composing_ = false;  // the input method has text of the entry's in the making
   // The searches asked of the engine and not answered yet, oldest first: each answer moves the
   // current match by the step of its search.
