@@ -2,7 +2,8 @@
 // nor places it, and it never takes the focus from the program's window. Its keys come from that
 // window (see KeyboardInput), through the bar's own window, so its entry's input method composes
 // there as in any entry. The engine says how many matches there are, never which one is shown, so
-// the bar counts the steps itself from the first match it was given.
+// the bar counts the steps itself from the first match it was given, among as many as the engine
+// counted for the search.
 #include "plugin/webkit/browser_ui/find_bar.h"
 
 #include <glibmm/ustring.h>
@@ -159,8 +160,13 @@ void FindBar::search() {
 void FindBar::found(guint count) {
   const Step step = asked_.empty() ? Step::First : asked_.front();
   if (!asked_.empty()) asked_.pop_front();
+  // The engine counts the matches on a new search only: a step to the next or previous one says
+  // it found one.
+  if (step == Step::First) total_ = count;
+  count = total_;
   if (count > kMaxMatches) {
     current_ = 0;
+    // TRANSLATORS: %1 is always 1000.
     showCount(Glib::ustring::compose(_("More than %1 matches"), kMaxMatches), false);
     return;
   }
@@ -176,6 +182,7 @@ void FindBar::found(guint count) {
       break;
   }
   current_ = std::min(current_, count);
+  // TRANSLATORS: where the match shown is among those found in the page: "2 of 5".
   showCount(Glib::ustring::compose(_("%1 of %2"), current_, count), false);
 }
 

@@ -69,6 +69,7 @@ class FindBar {
   // current match by the step of its search.
   std::deque<Step> asked_;
   guint current_ = 0;  // 1 for the first match found, 0 while there is none
+  guint total_ = 0;    // as the engine counted them for the entry's text
   glib::SignalConnection found_, failed_, parentConfigure_, parentAllocate_, parentMap_,
       parentUnmap_, parentState_, viewAllocate_;
 };
