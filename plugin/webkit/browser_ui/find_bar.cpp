@@ -54,7 +54,7 @@ FindBar::FindBar(WebKitWebView* view, GtkWindow* parent, std::function<void(GtkW
   AtkObject* entry = gtk_widget_get_accessible(entry_);
   atk_object_set_name(entry, _("Find in page"));
   gtk_label_set_ellipsize(GTK_LABEL(count_), PANGO_ELLIPSIZE_END);
-  gtk_label_set_max_width_chars(GTK_LABEL(count_), 18);
+  gtk_label_set_max_width_chars(GTK_LABEL(count_), 24);
   // GTK 3 has no live region: the count is a status bar that describes the entry, and a screen
   // reader hears it change as the entry's description and the label's name.
   AtkObject* count = gtk_widget_get_accessible(count_);

@@ -122,6 +122,9 @@ TEST(FindBarTest, StopsCountingPastAThousandAndStaysInTheWindow) {
   gtk_widget_get_preferred_width(b.bar.window(), &width, nullptr);
   EXPECT_LE(width, 400);
   EXPECT_LE(gtk_widget_get_allocated_width(b.bar.window()), 400);
+  // Its longest count shows whole ("Plus de 1000 résultats" in French is as long).
+  GtkWidget* count = findAll(b.bar.window(), GTK_TYPE_LABEL).at(0);
+  EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(count))));
 }
 
 }  // namespace
