@@ -29,9 +29,9 @@ void readBack(std::string_view text) {
 }
 
 using Reader = void (*)(std::string_view);
-constexpr Reader kReaders[] = {readBack<protocol::page::ConsoleBatch>,
-                               readBack<protocol::page::ChannelPost>,
-                               readBack<protocol::page::HoveredTitle>};
+constexpr Reader kReaders[] = {
+    readBack<protocol::page::ConsoleBatch>, readBack<protocol::page::ChannelPost>,
+    readBack<protocol::page::HoveredTitle>, readBack<protocol::page::ZoomStep>};
 
 }  // namespace
 

@@ -124,4 +124,8 @@ Value HistoryMove::toValue() const { return forward; }
 
 HistoryMove HistoryMove::fromValue(const ArgumentReader& in) { return {in.boolean()}; }
 
+Value ZoomStep::toValue() const { return in; }
+
+ZoomStep ZoomStep::fromValue(const ArgumentReader& reader) { return {reader.boolean()}; }
+
 }  // namespace quill::protocol::page

@@ -81,4 +81,11 @@ struct HistoryMove {
   static HistoryMove fromValue(const ArgumentReader& in);
 };
 
+// The zoom's wheel watch's post: true for one step in, false for one step out.
+struct ZoomStep {
+  bool in;
+  channel::Value toValue() const;
+  static ZoomStep fromValue(const ArgumentReader& in);
+};
+
 }  // namespace quill::protocol::page

@@ -3,16 +3,15 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
-
-#include "plugin/webkit/browser_keys.h"
+#include <utility>
 
 namespace quill::plugin::webkit {
 KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view,
-                             std::function<void(FindKey)> findKey)
+                             UnusedKey unused)
     : program_(program),
       offscreen_(offscreen),
       view_(view),
-      findKey_(std::move(findKey)),
+      unused_(std::move(unused)),
       // Connected, not connected-after: this runs before the window's own handler (accelerators,
       // mnemonics, focus moves), so a key meant for the page never reaches them.
       programPress_(program_, "key-press-event", G_CALLBACK(onProgramKey), this),
@@ -22,9 +21,9 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // never to arrive, the view would take the next real key for it and drop that key. So the
       // toplevel hands it to its focus widget, as GtkWindow does, but stops it there: GTK would
       // otherwise move the focus out of the view (Tab) or run accelerators. The keys the plug-in
-      // acts on itself (undo and redo, the history, reload, find) are taken from that echo only, so
-      // the page sees every key first, and one it handles (its editor's own undo) is not acted on
-      // twice.
+      // acts on itself (undo and redo, the history, reload, the zoom, find) are taken from that
+      // echo only, so the page sees every key first, and one it handles (its editor's own undo) is
+      // not acted on twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
   // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
@@ -49,14 +48,8 @@ gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer da
 
 gboolean KeyboardInput::onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer data) {
   // The view lets its echo pass first; only a key nothing there used is ours.
-  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event) && event->type == GDK_KEY_PRESS) {
-    auto* self = static_cast<KeyboardInput*>(data);
-    const auto state = static_cast<GdkModifierType>(event->state);
-    if (const FindKey find = findKeyOf(event->keyval, state); find != FindKey::None)
-      self->findKey_(find);
-    else
-      runBrowserKey(WEBKIT_WEB_VIEW(self->view_), browserKeyOf(event->keyval, state));
-  }
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event) && event->type == GDK_KEY_PRESS)
+    static_cast<KeyboardInput*>(data)->unused_(*event);
   return GDK_EVENT_STOP;
 }
 

@@ -5,20 +5,19 @@
 #include <functional>
 
 #include "platform/glib/handles.h"
-#include "plugin/webkit/browser_keys.h"
 
 namespace quill::plugin::webkit {
 
 // While the program says the view has the focus, takes the program window's key events before the
 // window handles them and gives them to the view, whose own input-method context turns them into
 // text (dead keys, compose and non-ASCII included). While it does not, the page gets no keys and
-// the window keeps its own. A window of ours over the view (the find bar) may take the keys from
-// the page while the program says the view has the focus. `findKey` gets each find key (Ctrl+F,
-// F3 …) the page leaves unhandled.
+// the window keeps its own. A key press that nothing in the view used goes to `unused`. A window
+// of ours over the view (the find bar) may take the keys from the page while the program says the
+// view has the focus.
 class KeyboardInput {
  public:
-  KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view,
-                std::function<void(FindKey)> findKey);
+  using UnusedKey = std::function<void(const GdkEventKey& event)>;
+  KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget* view, UnusedKey unused);
   KeyboardInput(const KeyboardInput&) = delete;
   KeyboardInput& operator=(const KeyboardInput&) = delete;
 
@@ -40,7 +39,7 @@ class KeyboardInput {
   GtkWindow* program_;
   GtkWidget* offscreen_;
   GtkWidget* view_;
-  std::function<void(FindKey)> findKey_;
+  UnusedKey unused_;
   bool focused_ = false;
   GtkWindow* keysTo_ = nullptr;         // the window given the keys, if any
   bool pageFocused_ = false;            // as the page was last told

@@ -11,12 +11,17 @@ namespace {
 
 constexpr char kCookieFile[] = "cookies.sqlite";
 
+std::string dataFolder() {
+  return glib::takeString(g_build_filename(g_get_user_data_dir(), "quill", nullptr));
+}
+
 WebKitWebContext* createContext() {
-  glib::GCharPtr dataDir(g_build_filename(g_get_user_data_dir(), "quill", nullptr));
+  const std::string dataFolderName = dataFolder();
+  const char* const dataDir = dataFolderName.c_str();
   glib::GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), "quill", nullptr));
-  prepareProfileFolder(dataDir.get(), {kCookieFile});
+  prepareProfileFolder(dataDir, {kCookieFile});
   glib::GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
+      "base-data-directory", dataDir, "base-cache-directory", cacheDir.get(), nullptr));
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   glib::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
@@ -32,10 +37,9 @@ WebKitWebContext* createContext() {
         return G_SOURCE_REMOVE;
       },
       g_object_ref(context.get()), g_object_unref);
-  glib::GCharPtr permissionsFile(
-      g_build_filename(dataDir.get(), "notification-permissions", nullptr));
+  glib::GCharPtr permissionsFile(g_build_filename(dataDir, "notification-permissions", nullptr));
   browser_ui::rememberNotificationPermissions(context.get(), permissionsFile.get());
-  glib::GCharPtr cookieFile(g_build_filename(dataDir.get(), kCookieFile, nullptr));
+  glib::GCharPtr cookieFile(g_build_filename(dataDir, kCookieFile, nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -48,6 +52,11 @@ WebKitWebContext* createContext() {
 WebKitWebContext* profileContext() {
   static WebKitWebContext* const context = createContext();
   return context;
+}
+
+ZoomLevels& profileZoomLevels() {
+  static ZoomLevels levels(dataFolder() + "/zoom-levels.json");
+  return levels;
 }
 
 }  // namespace quill::plugin::webkit

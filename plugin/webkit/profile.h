@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "plugin/webkit/zoom_levels.h"
+
 namespace quill::plugin::webkit {
 
 // The engine context of the program's one persistent profile: website data under the user's data
@@ -11,5 +13,8 @@ namespace quill::plugin::webkit {
 // browser shares it, and the engine's own objects still use it after a browser has gone (a cookie
 // call in flight holds the cookie manager, which cannot outlive its context).
 WebKitWebContext* profileContext();
+
+// The zoom levels of the sites, kept in "zoom-levels.json" in the same folder; read on first use.
+ZoomLevels& profileZoomLevels();
 
 }  // namespace quill::plugin::webkit

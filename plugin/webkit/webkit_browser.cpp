@@ -13,6 +13,7 @@
 #include "platform/protocol/error_code.h"
 #include "platform/text/escape.h"
 #include "plugin/webkit/async_callback.h"
+#include "plugin/webkit/browser_keys.h"
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/find_bar.h"
 #include "plugin/webkit/console_hook.h"
@@ -23,16 +24,19 @@
 #include "plugin/webkit/history_moves.h"
 #include "plugin/webkit/js_value.h"
 #include "plugin/webkit/keyboard_input.h"
+#include "plugin/webkit/launcher_entry.h"
 #include "plugin/webkit/links_out.h"
 #include "plugin/webkit/offscreen_frames.h"
 #include "plugin/webkit/on_screen_place.h"
 #include "plugin/webkit/page_accessible.h"
+#include "plugin/webkit/page_zoom.h"
 #include "plugin/webkit/pointer_input.h"
 #include "plugin/webkit/profile.h"
 #include "plugin/webkit/script_channels.h"
 #include "plugin/webkit/title_watch.h"
 #include "plugin/webkit/tooltip_watch.h"
 #include "plugin/webkit/unreachable_page.h"
+#include "plugin/webkit/unread_count.h"
 #include "plugin/webkit/window_visibility.h"
 
 namespace quill::plugin {
@@ -96,10 +100,11 @@ class WebKitBrowser final : public Browser {
         accessible_(window_.get(), viewWidget(), *source_),
         pointer_(viewWidget()),
         keys_(registrar.window.gobj(), window_.get(), viewWidget(),
-              [this](FindKey key) { findKey(key); }),
+              [this](const GdkEventKey& key) { unusedKey(key); }),
         tooltip_(viewWidget(), [this](const std::string& t) { events_.tooltipChanged(t); }),
         titles_(content_.get(), [this](const std::string& title) { tooltip_.report(title); }),
         historyKeys_(view_.get(), content_.get()),
+        zoom_(view_.get(), content_.get(), profileZoomLevels()),
         cursor_(viewWidget(), [this](protocol::CursorType type) { events_.cursorChanged(type); }),
         console_(content_.get(), [this](const ConsoleMessage& m) { events_.consoleMessage(m); }),
         channels_(view_.get(), content_.get(),
@@ -120,6 +125,11 @@ class WebKitBrowser final : public Browser {
     g_signal_connect(webkit_web_view_get_inspector(view), "attach", G_CALLBACK(onInspectorAttach),
                      nullptr);
     ui_ = std::make_unique<BrowserUi>(view, registrar.window.gobj());
+    // The program's own connection, which docks know as the program's; without one (no session
+    // bus) there is no count to show.
+    if (GApplication* application = g_application_get_default())
+      if (GDBusConnection* bus = g_application_get_dbus_connection(application))
+        launcher_.emplace(bus, kLauncherAppUri);
     gtk_widget_set_size_request(viewWidget(), kInitialWidth, kInitialHeight);
     gtk_container_add(GTK_CONTAINER(window_.get()), viewWidget());
     gtk_widget_show_all(window_.get());
@@ -280,17 +290,21 @@ class WebKitBrowser final : public Browser {
  private:
   GtkWidget* viewWidget() const { return GTK_WIDGET(view_.get()); }
 
-  void findKey(FindKey key) {
-    switch (key) {
-      case FindKey::None:
-        return;
+  // The keys a browser's window acts on, once the page has left them unhandled.
+  void unusedKey(const GdkEventKey& key) {
+    const auto state = static_cast<GdkModifierType>(key.state);
+    switch (findKeyOf(key.keyval, state)) {
       case FindKey::Open:
         return findBar_.open();
       case FindKey::Next:
         return findBar_.next();
       case FindKey::Previous:
         return findBar_.previous();
+      case FindKey::None:
+        break;
     }
+    if (zoom_.key(key)) return;
+    runBrowserKey(view_.get(), browserKeyOf(key.keyval, state));
   }
 
   glib::GObjectPtr<WebKitWebView> createView() {
@@ -324,6 +338,7 @@ class WebKitBrowser final : public Browser {
     auto* b = static_cast<WebKitBrowser*>(self);
     const char* title = webkit_web_view_get_title(b->view_.get());
     b->events_.titleChanged(title ? title : "");
+    if (b->launcher_) b->launcher_->show(unreadCountOf(title ? title : ""));
   }
 
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -377,6 +392,7 @@ class WebKitBrowser final : public Browser {
   TooltipWatch tooltip_;
   TitleWatch titles_;
   HistoryKeys historyKeys_;
+  PageZoom zoom_;
   std::unique_ptr<OnScreenPlace> place_;          // once the off-screen window is realized
   std::unique_ptr<WindowVisibility> visibility_;  // made once the place is
   CursorWatch cursor_;
@@ -387,7 +403,8 @@ class WebKitBrowser final : public Browser {
   UnreachablePage unreachable_;
   LinksOut links_;
   DragAndDrop dragAndDrop_;
-  browser_ui::FindBar findBar_;  // goes before the keys that it may have taken
+  browser_ui::FindBar findBar_;            // goes before the keys that it may have taken
+  std::optional<LauncherEntry> launcher_;  // the unread count of the page's title
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered
   double reportedRatio_ = 1;

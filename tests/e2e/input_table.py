@@ -83,6 +83,7 @@ class Table:
         if not loaded:
             raise SystemExit('input_table: the page never said it had loaded')
         self.boxes = loaded[-1]['boxes']
+        self.viewport = loaded[-1]['viewport']
         self.wayland = wayland is not None
         self.scale = 1
         if self.wayland:
@@ -809,8 +810,8 @@ def ctrl_wheel(t):
     xdo('mousemove', '--sync', x, y)
     holding('ctrl', lambda: xdo('click', '--repeat', 2, '--delay', 80, 5))
     t.expect_event('zwheel', dy=1, ctrl=True)
-    # The page kept it: the box did not scroll.
-    t.expect_none('zscroll')
+    # The page kept it: the box did not scroll, nor did the page zoom.
+    t.expect_none(('zscroll', 'resize'))
     # Without Ctrl the same wheel scrolls the box.
     xdo('mousemove', '--sync', x, y)
     xdo('click', '--repeat', 2, '--delay', 80, 5)
@@ -1076,8 +1077,10 @@ def ibus_engine(name):
 
 
 def ibus_candidates():
-    """The place of IBus's candidate window on the X screen, or None while it does not show."""
-    for panel in run('pgrep', '-x', 'ibus-ui-gtk3').split():
+    """The place of IBus's candidate window on the X screen, or None while it does not show (the
+    daemon starts its panel in its own time: none yet is not shown yet)."""
+    panels = subprocess.run(['pgrep', '-x', 'ibus-ui-gtk3'], capture_output=True, text=True).stdout
+    for panel in panels.split():
         try:
             ids = run('xdotool', 'search', '--onlyvisible', '--pid', panel).split()
         except subprocess.CalledProcessError:
@@ -1242,6 +1245,96 @@ def reloads(*keys):
     return row
 
 
+# The browser's zoom, when the page leaves its keys and Ctrl+wheel alone.
+def expect_zoom(t, level):
+    """The page's width in CSS pixels says the zoom: the view's width over the level."""
+    width = t.viewport[0] / level
+    def current(events):
+        sizes = [e['width'] for e in events if e['ev'] == 'resize']
+        return sizes[-1] if sizes else t.viewport[0]
+    t.expect(f'the page at {level:.0%}', lambda ev: abs(current(ev) - width) <= 1,
+             lambda ev: f'{current(ev)} CSS pixels wide, not {width:.0f}')
+
+
+def zoom_keys(t):
+    t.click('plain')
+    for key, level in [('ctrl+plus', 1.1), ('ctrl+plus', 1.25), ('ctrl+0', 1),
+                       ('ctrl+KP_Add', 1.1), ('ctrl+KP_Subtract', 1), ('ctrl+minus', 0.9)]:
+        t.key(key)
+        expect_zoom(t, level)
+    # A click lands on what the zoomed page draws under the pointer: the middle of the box at
+    # 90 % is outside where it is at 100 %.
+    left, top, width, height = t.boxes['plain']
+    x, y = (left + width / 2) * 0.9, (top + height / 2) * 0.9
+    assert not top <= y < top + height
+    xdo('mousemove', '--sync', round(t.origin[0] + x * t.scale), round(t.origin[1] + y * t.scale))
+    xdo('click', 1)
+    t.expect_event('click', target='plain')
+    t.key('ctrl+equal')
+    expect_zoom(t, 1)
+
+
+def page_keeps_zoom_keys(t):
+    t.click('keep')
+    t.expect_event('focus', target='keep')
+    t.key('ctrl+plus', 'ctrl+minus', 'ctrl+0')
+    t.expect_event('kept', key='0', mods='C')
+    t.expect_none('resize')
+
+
+def zoom_keys_azerty(t):
+    """On a French layout the digits need Shift: Ctrl and the key of 0 and à is Ctrl+0."""
+    t.click('plain')
+    layout('fr')
+    try:
+        for key, level in [('ctrl+equal', 1.1), ('ctrl+agrave', 1), ('ctrl+minus', 0.9),
+                           ('ctrl+shift+agrave', 1)]:
+            t.key(key)
+            expect_zoom(t, level)
+    finally:
+        layout('us')
+
+
+def ctrl_wheel_zooms(t):
+    x, y = t.point('plain')
+    xdo('mousemove', '--sync', x, y)
+    holding('ctrl', lambda: xdo('click', 4))
+    expect_zoom(t, 1.1)
+    holding('ctrl', lambda: xdo('click', 5))
+    expect_zoom(t, 1)
+    # Zoomed, not scrolled.
+    t.expect_none('scroll')
+
+
+# The unread count of the page's title on the program's icon, as a dock hears it on the session bus.
+def unread_count(t):
+    monitor = subprocess.Popen(
+        ['dbus-monitor', '--session',
+         "type='signal',interface='com.canonical.Unity.LauncherEntry',member='Update'"],
+        stdout=subprocess.PIPE, text=True)
+    heard = []
+    threading.Thread(target=lambda: heard.extend(monitor.stdout), daemon=True).start()
+    def updates():
+        """Each Update's count and whether it shows, in the order heard."""
+        text = ''.join(heard)
+        return re.findall(r'application://org\.quill\.Quill\.desktop.*?"count"\s+variant\s+int64 (\d+)'
+                          r'.*?"count-visible"\s+variant\s+boolean (true|false)', text, re.S)
+    try:
+        # The monitor is listening once it has heard its own name given.
+        if not until(lambda: 'NameAcquired' in ''.join(heard)):
+            raise Row('dbus-monitor did not start')
+        t.click('unread')
+        t.expect_event('title', title='(3) Boîte de réception')
+        if not until(lambda: ('3', 'true') in updates()):
+            raise Row(f'no count of 3 on the icon: heard {updates()}')
+        t.click('unread')
+        t.expect_event('title', title='Saisie')
+        if not until(lambda: updates() and updates()[-1] == ('0', 'false')):
+            raise Row(f'the count was not cleared: heard {updates()}')
+    finally:
+        monitor.kill()
+
+
 def page_keeps_browser_keys(t):
     t.click('nav')
     t.expect_event('pushed')
@@ -1404,6 +1497,12 @@ ROWS = [
     ('Shift+F5 and Ctrl+Shift+R reload it past the cache', reloads('shift+F5', 'ctrl+shift+r')),
     ('a page that keeps the history and reload keys gets them, and nothing else happens',
      page_keeps_browser_keys),
+    ('Ctrl+plus, Ctrl+minus, Ctrl+0 and the keypad zoom the page, and a click lands where it shows',
+     zoom_keys),
+    ('on a French layout, Ctrl and the key of 0 set the zoom back', zoom_keys_azerty),
+    ('a page that keeps the zoom keys gets them, and the page is not zoomed', page_keeps_zoom_keys),
+    ('Ctrl+wheel that the page leaves alone zooms it', ctrl_wheel_zooms),
+    ("a count in the page's title is shown on the program's icon, and cleared", unread_count),
     ('find in page: Ctrl+F, a word, next and previous by Return, F3 and Ctrl+G, Escape gives the '
      'keys back', find_in_page),
     ('find in page: a word that is not there, Escape, typing goes on in the field', find_nothing),

@@ -2,9 +2,12 @@
 // after), and a line with the progress bar, or how it ended and what can be done with the file.
 #include "plugin/webkit/browser_ui/download_row.h"
 
+#include <glibmm/ustring.h>
+
 #include <memory>
 
 #include "platform/glib/handles.h"
+#include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/file_handlers.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -30,10 +33,10 @@ DownloadRow::DownloadRow(GtkWindow* parent, const std::string& name, std::functi
       name_(gtk_label_new(nullptr)),
       progress_(gtk_progress_bar_new()),
       status_(gtk_label_new(nullptr)),
-      cancelButton_(button("Cancel", G_CALLBACK(onCancel), this)),
-      dismissButton_(button("Dismiss", G_CALLBACK(onDismiss), this)),
-      openButton_(button("Open", G_CALLBACK(onOpen), this)),
-      showButton_(button("Show in folder", G_CALLBACK(onShowInFolder), this)) {
+      cancelButton_(button(_("Cancel"), G_CALLBACK(onCancel), this)),
+      dismissButton_(button(_("Dismiss"), G_CALLBACK(onDismiss), this)),
+      openButton_(button(_("Open"), G_CALLBACK(onOpen), this)),
+      showButton_(button(_("Show in folder"), G_CALLBACK(onShowInFolder), this)) {
   gtk_widget_set_name(box_, "download-row");
   g_object_set(box_, "margin", 6, nullptr);
   gtk_label_set_xalign(GTK_LABEL(name_), 0);
@@ -45,7 +48,7 @@ DownloadRow::DownloadRow(GtkWindow* parent, const std::string& name, std::functi
   gtk_label_set_line_wrap_mode(GTK_LABEL(status_), PANGO_WRAP_WORD_CHAR);
   gtk_widget_set_hexpand(status_, TRUE);
   gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_), TRUE);
-  gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progress_), "Starting…");
+  gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progress_), _("Starting…"));
   gtk_widget_set_hexpand(progress_, TRUE);
   gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
 
@@ -84,20 +87,27 @@ void DownloadRow::showProgress(std::uint64_t received, std::uint64_t total) {
   }
   const double fraction = received < total ? double(received) / double(total) : 1.0;
   gtk_progress_bar_set_fraction(bar, fraction);
-  const std::string text = std::to_string(int(fraction * 100)) + " % of " + sizeText(total);
+  // TRANSLATORS: how much of a download has arrived: a percentage, then the file's whole size.
+  // xgettext:no-c-format
+  const std::string text =
+      Glib::ustring::compose(_("%1 % of %2"), int(fraction * 100), sizeText(total)).raw();
   gtk_progress_bar_set_text(bar, text.c_str());
 }
 
 void DownloadRow::showDone(const std::string& path, std::uint64_t size) {
   path_ = path;
-  showEnded("Done, " + sizeText(size));
+  // TRANSLATORS: a download that ended, with the size of its file.
+  showEnded(Glib::ustring::compose(_("Done, %1"), sizeText(size)).raw());
   gtk_widget_show(openButton_);
   gtk_widget_show(showButton_);
 }
 
-void DownloadRow::showFailed(const std::string& why) { showEnded("Failed: " + why); }
+void DownloadRow::showFailed(const std::string& why) {
+  // TRANSLATORS: a download that failed, with why.
+  showEnded(Glib::ustring::compose(_("Failed: %1"), why).raw());
+}
 
-void DownloadRow::showCancelled() { showEnded("Cancelled"); }
+void DownloadRow::showCancelled() { showEnded(_("Cancelled")); }
 
 void DownloadRow::showEnded(const std::string& status) {
   gtk_label_set_text(GTK_LABEL(status_), status.c_str());
@@ -137,15 +147,17 @@ void DownloadRow::onDismiss(GtkButton*, gpointer self) {
 
 void DownloadRow::onOpen(GtkButton*, gpointer self) {
   auto* row = static_cast<DownloadRow*>(self);
-  openFile(row->parent_, row->path_,
-           [&](const std::string& why) { row->showNote("Could not open it: " + why); });
+  openFile(row->parent_, row->path_, [&](const std::string& why) {
+    row->showNote(Glib::ustring::compose(_("Could not open it: %1"), why).raw());
+  });
 }
 
 void DownloadRow::onShowInFolder(GtkButton*, gpointer self) {
   auto* row = static_cast<DownloadRow*>(self);
   auto note = row->noteReporter();
-  showInFolder(row->parent_, row->path_,
-               [note](const std::string& why) { note("Could not show it in its folder: " + why); });
+  showInFolder(row->parent_, row->path_, [note](const std::string& why) {
+    note(Glib::ustring::compose(_("Could not show it in its folder: %1"), why).raw());
+  });
 }
 
 }  // namespace quill::plugin::webkit::browser_ui

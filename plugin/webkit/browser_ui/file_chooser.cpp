@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/glib/handles.h"
+#include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
@@ -29,8 +30,8 @@ gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpo
   auto* parent = static_cast<GtkWindow*>(parentData);
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      multiple ? "Choose Files" : "Choose a File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-      GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+      multiple ? _("Choose Files") : _("Choose a File"), parent, GTK_FILE_CHOOSER_ACTION_OPEN,
+      _("_Cancel"), GTK_RESPONSE_CANCEL, _("_Open"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);

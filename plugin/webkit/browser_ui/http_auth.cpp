@@ -1,8 +1,11 @@
 // HTTP authentication: a user-name and password dialog modal to the program's window.
+#include <glibmm/ustring.h>
+
 #include <memory>
 #include <string>
 
 #include "platform/glib/handles.h"
+#include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
@@ -37,14 +40,19 @@ void onRequestCancelled(WebKitAuthenticationRequest*, gpointer pendingData) {
 }
 
 std::string introduction(WebKitAuthenticationRequest* request) {
-  std::string who =
-      webkit_authentication_request_is_for_proxy(request) ? "The proxy " : "The site ";
+  const char* host = webkit_authentication_request_get_host(request);
+  // TRANSLATORS: %1 is the host name of the proxy or of the site.
   std::string text =
-      who + webkit_authentication_request_get_host(request) + " asks for a user name and password.";
+      Glib::ustring::compose(webkit_authentication_request_is_for_proxy(request)
+                                 ? _("The proxy %1 asks for a user name and password.")
+                                 : _("The site %1 asks for a user name and password."),
+                             host)
+          .raw();
   if (const char* realm = webkit_authentication_request_get_realm(request); realm && *realm)
-    text += std::string("\nIt says: \u201c") + realm + "\u201d";
+    // TRANSLATORS: what the site says of the login it asks for, in its own words.
+    text += "\n" + Glib::ustring::compose(_("It says: \u201c%1\u201d"), realm).raw();
   if (webkit_authentication_request_is_retry(request))
-    text += "\n\nThe user name or password was not accepted. Try again.";
+    text += std::string("\n\n") + _("The user name or password was not accepted. Try again.");
   return text;
 }
 
@@ -63,9 +71,9 @@ GtkWidget* labelledEntry(GtkGrid* grid, int row, const char* label) {
 gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer parentData) {
   auto* parent = static_cast<GtkWindow*>(parentData);
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
-      "Authentication Required", parent,
-      GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Cancel",
-      GTK_RESPONSE_CANCEL, "_Log In", GTK_RESPONSE_OK, nullptr);
+      _("Authentication Required"), parent,
+      GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), _("_Cancel"),
+      GTK_RESPONSE_CANCEL, _("_Log In"), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
   GtkWidget* grid = gtk_grid_new();
@@ -79,8 +87,8 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   gtk_grid_attach(GTK_GRID(grid), intro, 0, 0, 2, 1);
 
   auto pending = std::make_shared<PendingLogin>(glib::retain(request), dialog);
-  pending->user = labelledEntry(GTK_GRID(grid), 1, "_User name");
-  pending->password = labelledEntry(GTK_GRID(grid), 2, "_Password");
+  pending->user = labelledEntry(GTK_GRID(grid), 1, _("_User name"));
+  pending->password = labelledEntry(GTK_GRID(grid), 2, _("_Password"));
   gtk_entry_set_visibility(GTK_ENTRY(pending->password), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(pending->password), GTK_INPUT_PURPOSE_PASSWORD);
   if (WebKitCredential* proposed = webkit_authentication_request_get_proposed_credential(request)) {

@@ -6,6 +6,7 @@
 #include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
+#include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/parts.h"
@@ -45,11 +46,11 @@ void ask(WebKitWebView* view, WebKitPermissionRequest* request, GtkWindow* paren
          const std::string& origin) {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Allow %s to show notifications?", origin.c_str());
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, _("Allow %s to show notifications?"), origin.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-                                           "The answer is remembered for this site.");
-  gtk_window_set_title(GTK_WINDOW(dialog), "Notifications");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Block", GTK_RESPONSE_REJECT, "_Allow",
+                                           _("The answer is remembered for this site."));
+  gtk_window_set_title(GTK_WINDOW(dialog), _("Notifications"));
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Block"), GTK_RESPONSE_REJECT, _("_Allow"),
                          GTK_RESPONSE_ACCEPT, nullptr);
   auto pending = std::make_shared<PendingQuestion>(PendingQuestion{
       glib::retain(request), glib::retain(webkit_web_view_get_context(view)), origin});

@@ -1,5 +1,7 @@
 #include "plugin/webkit/browser_ui/popup_address.h"
 
+#include "platform/text/translation.h"
+
 namespace quill::plugin::webkit::browser_ui {
 namespace {
 
@@ -13,7 +15,7 @@ void show(GtkEntry* entry, WebKitWebView* view) {
   gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_PRIMARY,
                                     padlock ? kPadlockIcon : nullptr);
   gtk_entry_set_icon_tooltip_text(entry, GTK_ENTRY_ICON_PRIMARY,
-                                  padlock ? "Secure connection" : nullptr);
+                                  padlock ? _("Secure connection") : nullptr);
 }
 
 // Once a load commits, its address and certificate are the page's; when it ends, a change of

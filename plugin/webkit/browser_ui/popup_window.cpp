@@ -2,6 +2,7 @@
 // web process, window.opener and postMessage both ways), on screen in a window of its own,
 // transient for the window it was opened from, with the page's address above it.
 #include <memory>
+
 #include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/parts.h"
 #include "plugin/webkit/browser_ui/popup_address.h"

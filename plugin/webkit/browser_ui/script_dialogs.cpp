@@ -7,6 +7,7 @@
 #include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
+#include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
@@ -112,13 +113,13 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
       webkit_script_dialog_get_message(request));
   setTitleFromPage(GTK_WINDOW(dialog), view);
   if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Stay", GTK_RESPONSE_CANCEL, "_Leave",
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Stay"), GTK_RESPONSE_CANCEL, _("_Leave"),
                            GTK_RESPONSE_OK, nullptr);
   } else if (question) {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK",
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_CANCEL, _("_OK"),
                            GTK_RESPONSE_OK, nullptr);
   } else {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), _("_OK"), GTK_RESPONSE_OK);
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
@@ -134,7 +135,7 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpoint
     gtk_box_pack_start(GTK_BOX(area), pending->entry, FALSE, FALSE, 0);
   }
   if (type != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM && page->recentlyClosed.isActive()) {
-    pending->silence = gtk_check_button_new_with_label("Don't show more dialogs from this page");
+    pending->silence = gtk_check_button_new_with_label(_("Don't show more dialogs from this page"));
     gtk_box_pack_start(GTK_BOX(area), pending->silence, FALSE, FALSE, 0);
   }
   runDialog(dialog, [pending](GtkDialog*, int response) { answer(pending.get(), response); });

@@ -7,6 +7,8 @@
 #include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "platform/text/escape.h"
+#include "platform/text/translation.h"
+#include "plugin/webkit/browser_ui/dialog_fit.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -67,17 +69,18 @@ void UnresponsivePage::askLater() {
 void UnresponsivePage::ask() {
   log::message(pageAddress(view_) + " is not responding: asking whether to reload it");
   question_ = gtk_message_dialog_new(parent_, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
-                                     GTK_BUTTONS_NONE, "The page is not responding");
+                                     GTK_BUTTONS_NONE, _("The page is not responding"));
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(question_),
-      "Reload it to get it back, or wait for it to answer. What it has not saved is lost when "
-      "it is reloaded.");
-  gtk_dialog_add_buttons(GTK_DIALOG(question_), "_Wait", GTK_RESPONSE_CANCEL, "_Reload", kReload,
-                         nullptr);
+      _("Reload it to get it back, or wait for it to answer. What it has not saved is lost when "
+        "it is reloaded."));
+  gtk_dialog_add_buttons(GTK_DIALOG(question_), _("_Wait"), GTK_RESPONSE_CANCEL, _("_Reload"),
+                         kReload, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(question_), kReload);
   // Connected with the question, which goes before this does (see settle()).
   g_signal_connect(question_, "response", G_CALLBACK(onAnswer), this);
   g_signal_connect(question_, "destroy", G_CALLBACK(onQuestionDestroyed), this);
+  fitInParent(GTK_WINDOW(question_));
   gtk_window_present(GTK_WINDOW(question_));
 }
 

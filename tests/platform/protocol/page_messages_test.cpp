@@ -35,6 +35,10 @@ TEST(PageMessages, EachFormatReadsBackWhatItWrites) {
 
   EXPECT_EQ(read<HoveredTitle>("quillTitle", R"("a \u00e9 title")").title, "a \u00e9 title");
   EXPECT_EQ(read<HoveredTitle>("quillTitle", textOf(HoveredTitle{""})).title, "");
+
+  EXPECT_TRUE(read<ZoomStep>("quillZoomStep", textOf(ZoomStep{true})).in);
+  EXPECT_FALSE(read<ZoomStep>("quillZoomStep", "false").in);
+  EXPECT_THROW(read<ZoomStep>("quillZoomStep", "1"), channel::PlatformException);
 }
 
 struct BadText {

@@ -56,6 +56,13 @@ class UnresponsivePage : public ::testing::Test {
     time.advance(seconds(1));
     GtkWindow* question = waitForMessageDialog(kQuestion);
     EXPECT_NE(question, nullptr);
+    if (question != nullptr) {  // its text wrapped to fit in the window
+      waitForFrame(GTK_WIDGET(question));
+      int parentWidth = 0, width = 0;
+      gtk_window_get_size(world().parent, &parentWidth, nullptr);
+      gtk_window_get_size(question, &width, nullptr);
+      EXPECT_LE(width, parentWidth - 16);
+    }
     return question;
   }
 
