@@ -19,6 +19,18 @@ BrowserKey browserKeyOf(guint keyval, GdkModifierType state) {
   return BrowserKey::None;
 }
 
+FindKey findKeyOf(guint keyval, GdkModifierType state) {
+  const auto mods = state & gtk_accelerator_get_default_mod_mask();
+  const guint key = gdk_keyval_to_lower(keyval);
+  constexpr auto kCtrl = GDK_CONTROL_MASK;
+  constexpr auto kCtrlShift = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
+  if (mods == kCtrl && key == GDK_KEY_f) return FindKey::Open;
+  if ((mods == 0 && key == GDK_KEY_F3) || (mods == kCtrl && key == GDK_KEY_g)) return FindKey::Next;
+  if ((mods == GDK_SHIFT_MASK && key == GDK_KEY_F3) || (mods == kCtrlShift && key == GDK_KEY_g))
+    return FindKey::Previous;
+  return FindKey::None;
+}
+
 void runBrowserKey(WebKitWebView* view, BrowserKey key) {
   switch (key) {
     case BrowserKey::None:

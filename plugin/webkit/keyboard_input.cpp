@@ -21,9 +21,9 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // never to arrive, the view would take the next real key for it and drop that key. So the
       // toplevel hands it to its focus widget, as GtkWindow does, but stops it there: GTK would
       // otherwise move the focus out of the view (Tab) or run accelerators. The keys the plug-in
-      // acts on itself (undo and redo, the history, reload, the zoom) are taken from that echo
-      // only, so the page sees every key first, and one it handles (its editor's own undo) is not
-      // acted on twice.
+      // acts on itself (undo and redo, the history, reload, the zoom, find) are taken from that
+      // echo only, so the page sees every key first, and one it handles (its editor's own undo) is
+      // not acted on twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
   // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
@@ -35,11 +35,14 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
 
 gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<KeyboardInput*>(data);
-  GdkWindow* target = gtk_widget_get_window(self->view_);
+  // A window given the keys takes them through its own handler, which hands them to its focus
+  // widget as GtkWindow does.
+  GtkWidget* taker = self->keysTo_ ? GTK_WIDGET(self->keysTo_) : self->view_;
+  GdkWindow* target = gtk_widget_get_window(taker);
   if (!self->focused_ || !target) return GDK_EVENT_PROPAGATE;
   glib::GdkEventPtr copy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
   g_set_object(&copy->key.window, target);
-  gtk_widget_event(self->view_, copy.get());
+  gtk_widget_event(taker, copy.get());
   return GDK_EVENT_STOP;
 }
 
@@ -51,22 +54,47 @@ gboolean KeyboardInput::onOffscreenKey(GtkWidget* window, GdkEventKey* event, gp
 }
 
 void KeyboardInput::setFocused(bool focused) {
-  if (focused == focused_) return;
   focused_ = focused;
-  if (focused) gtk_widget_grab_focus(view_);
-  sendFocusChange(focused);
+  updateFocus();
 }
 
-// The off-screen window never gets focus from the window manager; it gets it from us, which makes
-// the view's toplevel active and the page focused, as a click on an on-screen window would.
-void KeyboardInput::sendFocusChange(bool in) {
-  GdkWindow* window = gtk_widget_get_window(offscreen_);
+void KeyboardInput::giveKeysTo(GtkWindow* window) {
+  keysTo_ = window;
+  updateFocus();
+}
+
+// The one that loses the focus is told first, so that the page's blur comes before the bar's
+// entry starts its input method, and the other way round.
+void KeyboardInput::updateFocus() {
+  const bool page = focused_ && keysTo_ == nullptr;
+  GtkWindow* window = focused_ ? keysTo_ : nullptr;
+  if (pageFocused_ && !page) {
+    pageFocused_ = false;
+    sendFocusChange(offscreen_, false);
+  }
+  if (focusedWindow_ != window) {
+    if (focusedWindow_) sendFocusChange(GTK_WIDGET(focusedWindow_), false);
+    focusedWindow_ = window;
+    if (window) sendFocusChange(GTK_WIDGET(window), true);
+  }
+  if (page && !pageFocused_) {
+    pageFocused_ = true;
+    gtk_widget_grab_focus(view_);
+    sendFocusChange(offscreen_, true);
+  }
+}
+
+// Neither the off-screen window nor a pop-up gets the focus from the window manager; they get it
+// from us, which makes the toplevel active and its focus widget focused (the page, the bar's
+// entry), as a click on an on-screen window would.
+void KeyboardInput::sendFocusChange(GtkWidget* toplevel, bool in) {
+  GdkWindow* window = gtk_widget_get_window(toplevel);
   if (!window) return;
   glib::GdkEventPtr event(gdk_event_new(GDK_FOCUS_CHANGE));
   event->focus_change.window = GDK_WINDOW(g_object_ref(window));
   event->focus_change.send_event = TRUE;
   event->focus_change.in = in;
-  gtk_widget_event(offscreen_, event.get());
+  gtk_widget_event(toplevel, event.get());
 }
 
 }  // namespace quill::plugin::webkit

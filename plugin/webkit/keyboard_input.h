@@ -11,7 +11,9 @@ namespace quill::plugin::webkit {
 // While the program says the view has the focus, takes the program window's key events before the
 // window handles them and gives them to the view, whose own input-method context turns them into
 // text (dead keys, compose and non-ASCII included). While it does not, the page gets no keys and
-// the window keeps its own. A key press that nothing in the view used goes to `unused`.
+// the window keeps its own. A key press that nothing in the view used goes to `unused`. A window
+// of ours over the view (the find bar) may take the keys from the page while the program says the
+// view has the focus.
 class KeyboardInput {
  public:
   using UnusedKey = std::function<void(const GdkEventKey& event)>;
@@ -22,16 +24,26 @@ class KeyboardInput {
   void setFocused(bool focused);
   bool focused() const { return focused_; }
 
+  // While `window` is given, the keys go to it (its focus widget, that widget's input method) and
+  // the page has lost the focus to it; nullptr gives them back to the page. `window` must stay
+  // until it is taken back.
+  void giveKeysTo(GtkWindow* window);
+
  private:
   static gboolean onProgramKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer self);
-  void sendFocusChange(bool in);
+  // Tells the page and the window that has the keys whether they have the focus.
+  void updateFocus();
+  static void sendFocusChange(GtkWidget* toplevel, bool in);
 
   GtkWindow* program_;
   GtkWidget* offscreen_;
   GtkWidget* view_;
   UnusedKey unused_;
   bool focused_ = false;
+  GtkWindow* keysTo_ = nullptr;         // the window given the keys, if any
+  bool pageFocused_ = false;            // as the page was last told
+  GtkWindow* focusedWindow_ = nullptr;  // the window last told it has the focus
   glib::SignalConnection programPress_, programRelease_, offscreenPress_, offscreenRelease_;
 };
 

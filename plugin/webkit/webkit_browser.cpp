@@ -15,6 +15,7 @@
 #include "plugin/webkit/async_callback.h"
 #include "plugin/webkit/browser_keys.h"
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/find_bar.h"
 #include "plugin/webkit/console_hook.h"
 #include "plugin/webkit/cookies.h"
 #include "plugin/webkit/crash_recovery.h"
@@ -112,7 +113,9 @@ class WebKitBrowser final : public Browser {
         crashRecovery_(view_.get()),
         unreachable_(view_.get()),
         links_(view_.get(), registrar.window.gobj()),
-        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }) {
+        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }),
+        findBar_(view_.get(), registrar.window.gobj(),
+                 [this](GtkWindow* bar) { keys_.giveKeysTo(bar); }) {
     WebKitWebView* view = view_.get();
     viewSignals_.emplace_back(view, "notify::uri", G_CALLBACK(onUri), this);
     viewSignals_.emplace_back(view, "notify::title", G_CALLBACK(onTitle), this);
@@ -250,6 +253,8 @@ class WebKitBrowser final : public Browser {
       // in a browser.
       case PointerAction::Press:
         if (button == kBackButton || button == kForwardButton) break;
+        // A click into the page gives it the keys back; the find bar stays open.
+        keys_.giveKeysTo(nullptr);
         pointer_.press(x, y, button, modifiers);
         break;
       case PointerAction::Release:
@@ -287,8 +292,19 @@ class WebKitBrowser final : public Browser {
 
   // The keys a browser's window acts on, once the page has left them unhandled.
   void unusedKey(const GdkEventKey& key) {
+    const auto state = static_cast<GdkModifierType>(key.state);
+    switch (findKeyOf(key.keyval, state)) {
+      case FindKey::Open:
+        return findBar_.open();
+      case FindKey::Next:
+        return findBar_.next();
+      case FindKey::Previous:
+        return findBar_.previous();
+      case FindKey::None:
+        break;
+    }
     if (zoom_.key(key)) return;
-    runBrowserKey(view_.get(), browserKeyOf(key.keyval, static_cast<GdkModifierType>(key.state)));
+    runBrowserKey(view_.get(), browserKeyOf(key.keyval, state));
   }
 
   glib::GObjectPtr<WebKitWebView> createView() {
@@ -387,6 +403,7 @@ class WebKitBrowser final : public Browser {
   UnreachablePage unreachable_;
   LinksOut links_;
   DragAndDrop dragAndDrop_;
+  browser_ui::FindBar findBar_;            // goes before the keys that it may have taken
   std::optional<LauncherEntry> launcher_;  // the unread count of the page's title
   std::vector<async::Completer<void>> pendingLoads_;
   std::vector<async::Completer<channel::Value>> pendingScripts_;  // until answered

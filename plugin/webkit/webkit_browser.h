@@ -12,6 +12,11 @@
 //  [x] Key events of the program's window while the view has the focus; the view's own input
 //      method turns them into text; every key reaches the page first, and Ctrl+Z / Ctrl+Shift+Z /
 //      Ctrl+Y that it leaves unhandled are the engine's undo and redo
+//  [x] Find in page: a Ctrl+F the page leaves unhandled opens the find bar over the bottom of the
+//      view, which takes the keys (its entry's input method included) until Escape gives them back
+//      to the page or a click into the page does; the engine's find controller finds, ignoring
+//      case, around the page, every match highlighted; Return, F3 and Ctrl+G go to the next
+//      match, with Shift to the previous one; "n of m" or "No matches", read by screen readers
 //  [x] The off-screen window embedded in the program's, so an input method's candidate window
 //      sits at the caret where the page is drawn, and the page's accessible objects say they are
 //      where the page is drawn
@@ -34,6 +39,10 @@
 //  [x] The unread count at the start of the page's title on the program's icon in docks
 //      (com.canonical.Unity.LauncherEntry)
 // Missing features or issues:
+//  [ ] The find bar's "n of m" counts its steps from the first match it shows, which the engine
+//      looks for from the page's selection: the engine says how many matches there are, not which
+//      one it shows. The bar and the download strip both sit over the bottom of the view; the one
+//      shown last covers the other
 //  [ ] The view renders at GDK's scale for the display; a "setSize" ratio that differs from it is
 //      reported in the log, not rendered
 //  [ ] Console messages are the page scripts' console calls and uncaught errors; the engine's own

@@ -224,4 +224,32 @@ if user is not None and password is not None:
     check('Orca never reads the page as "grayed"', not says(0, 'grayed'))
     print('   Orca said: ' + ' | '.join(spoken()), flush=True)
 
+# Find in page: Ctrl+F, which the page leaves alone, opens a bar whose entry takes the focus and
+# whose count, a status bar that describes the entry, follows what is found.
+subprocess.run(['xdotool', 'key', 'ctrl+f'], check=True)
+names = {'Find in page', 'Rechercher dans la page'}
+# A GTK 3 entry is a text.
+entry = wait_for(10, lambda: next((a for a in descendants(app) if a.getRole() == pyatspi.ROLE_TEXT
+                                   and a.name in names), None))
+check('Ctrl+F opens the find bar, its entry a text named "Find in page"', entry is not None)
+if entry is not None:
+    check('which has the focus, and says so on the bus',
+          wait_for(10, lambda: has(entry, pyatspi.STATE_FOCUSED) and focus_event_on(entry)))
+    described = [r for r in entry.getRelationSet()
+                 if r.getRelationType() == pyatspi.RELATION_DESCRIBED_BY]
+    count = described[0].getTarget(0) if described else None
+    check('the entry is described by the count, a status bar',
+          count is not None and count.getRole() == pyatspi.ROLE_STATUS_BAR)
+    for name in ('Previous match', 'Next match', 'Close the find bar'):
+        check(f'a push button "{name}"', find(app, pyatspi.ROLE_PUSH_BUTTON, name) is not None)
+    subprocess.run(['xdotool', 'type', '--delay', '40', 'passe'], check=True)
+    check('typed text found once: the count says "1 of 1", and so does the entry\'s description',
+          count is not None and wait_for(10, lambda: count.name in ('1 of 1', '1 sur 1') and
+                                         entry.description == count.name))
+    subprocess.run(['xdotool', 'type', '--delay', '40', 'zz'], check=True)
+    check('text that is not there: "No matches"', count is not None and wait_for(
+        10, lambda: count.name in ('No matches', 'Aucun résultat')))
+    subprocess.run(['xdotool', 'key', 'Escape'], check=True)
+    check('Escape closes the bar', wait_for(10, lambda: not has(entry, pyatspi.STATE_SHOWING)))
+
 sys.exit(1 if failures else 0)

@@ -1119,6 +1119,30 @@ def ibus_compose_commit(t):
     t.expect_value('a', 'a日本語Xb')
 
 
+def ibus_find_in_page(t):
+    ibus_engine('xkb:us::eng')
+    t.click('a')
+    t.key('ctrl+f')
+    t.expect_popup(True)
+    t.expect_event('keydown', key='f', mods='C')
+    t.settled()
+    opened = t.page.last_seq()
+    ibus_engine('anthy')
+    # Composed in the bar's entry; Return commits it there, and only the next one goes on.
+    t.type('nihongo')
+    t.key('Return')
+    found_at(t, 'kana-1', 'にほんご')
+    t.key('Return')
+    found_at(t, 'kana-2', 'にほんご')
+    t.settled()
+    got = [e for e in t.events() if e['seq'] > opened and e['ev'] in
+           ('keydown', 'input', 'preedit', 'compositionstart')]
+    if got:
+        raise Row(f'the page got the bar\'s keys: {got[:5]}')
+    t.key('Escape')
+    t.expect_popup(False)
+
+
 def ibus_candidate_window(t):
     ibus_engine('anthy')
     t.click('a')
@@ -1462,6 +1486,76 @@ def colour_escape(t):
     t.expect_none(('input', 'change'), target='colour')
 
 
+
+# Find in page: the bar's keys go to the bar's entry; where the match is, the page's selection says.
+def found_at(t, element, word='quokka'):
+    def last(events):
+        sel = [e for e in events if e['ev'] == 'selection']
+        return sel[-1] if sel else None
+    t.expect(f'the match at {element}',
+             lambda ev: (last(ev) or {}).get('at') == element and
+             last(ev)['text'].lower() == word,
+             lambda ev: last(ev))
+
+
+def find_in_page(t):
+    t.click('a')
+    t.expect_event('focus', target='a')
+    t.key('ctrl+f')
+    t.expect_popup(True)
+    # The page had Ctrl+F first; from here on, until Escape, it gets no key.
+    t.expect_event('keydown', key='f', mods='C')
+    t.settled()
+    opened = t.page.last_seq()
+    t.type('quokka')
+    found_at(t, 'find-1')
+    for key, element in [('Return', 'find-2'), ('F3', 'find-3'), ('ctrl+g', 'find-1'),
+                         ('shift+Return', 'find-3'), ('shift+F3', 'find-2'),
+                         ('ctrl+shift+g', 'find-1')]:
+        t.key(key)
+        found_at(t, element)
+    # Nothing typed into the bar reached the page.
+    t.settled()
+    got = [e for e in t.events() if e['seq'] > opened and e['ev'] in ('keydown', 'input')]
+    if got:
+        raise Row(f'the page got the bar\'s keys: {got[:5]}')
+    x, y, w, h = t.popup()
+    wx, wy, ww, wh = t.window_box()
+    if not (wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh):
+        raise Row(f'the find bar at {(x, y, w, h)} is not within the window at {(wx, wy, ww, wh)}')
+    t.key('Escape')
+    t.expect_popup(False)
+    # The page has the focus again, in the field it had it in (the match is the page's
+    # selection, as in a browser).
+    t.expect_event('window-focus', active='a')
+    t.type('z')
+    t.expect_event('keydown', key='z', target='a')
+
+
+def find_nothing(t):
+    t.click('a')
+    t.expect_event('focus', target='a')
+    t.key('ctrl+f')
+    t.expect_popup(True)
+    t.type('zebra')
+    t.key('Return', 'Escape')
+    t.expect_popup(False)
+    # Nothing found, nothing moved: what is typed next goes on in the field.
+    t.type('ok')
+    t.expect_value('a', 'ok')
+
+
+def page_keeps_find(t):
+    t.click('ownfind')
+    t.expect_event('focus', target='ownfind')
+    t.key('ctrl+f')
+    t.expect_event('own-find', mods='C')
+    # A key after it is handled after it: once the page has it, the program has had Ctrl+F back.
+    t.type('x')
+    t.expect_value('ownfind', 'x')
+    if t.visible_windows() > 1:
+        raise Row('the find bar opened for a Ctrl+F the page kept')
+
 ROWS = [
     ('shifted characters', typing('Hello, World! (1+2=3)')),
     ('an e-mail address', typing('user@example.com')),
@@ -1558,6 +1652,10 @@ ROWS = [
     ('a page that keeps the zoom keys gets them, and the page is not zoomed', page_keeps_zoom_keys),
     ('Ctrl+wheel that the page leaves alone zooms it', ctrl_wheel_zooms),
     ("a count in the page's title is shown on the program's icon, and cleared", unread_count),
+    ('find in page: Ctrl+F, a word, next and previous by Return, F3 and Ctrl+G, Escape gives the '
+     'keys back', find_in_page),
+    ('find in page: a word that is not there, Escape, typing goes on in the field', find_nothing),
+    ('a page that keeps Ctrl+F for its own find gets it, and no find bar opens', page_keeps_find),
 ]
 
 # Run with --ibus, in a session whose input method is IBus.
@@ -1568,6 +1666,8 @@ IBUS_ROWS = [
     ('IBus: fast typing during composition, nothing lost or doubled', ibus_fast_typing),
     ('IBus: keys the engine passes on reach the page once, in order', ibus_passed_on),
     ('IBus: the focus leaving and coming back commits the composition', ibus_focus_out),
+    ('IBus: Japanese composed in the find bar, Return commits it there, then goes on',
+     ibus_find_in_page),
 ]
 
 

@@ -145,6 +145,10 @@ rows=(
   # the keyboard and cancels nothing on Escape. The rows with a program of the test's own need its
   # window's place, which a Wayland client is not told.
   'a drag within the page reorders a list'
+  # Find in page: the bar's keys through weston's seat.
+  'find in page: Ctrl+F, a word, next and previous by Return, F3 and Ctrl+G, Escape gives the keys back'
+  'find in page: a word that is not there, Escape, typing goes on in the field'
+  'a page that keeps Ctrl+F for its own find gets it, and no find bar opens'
 )
 echo "== input rows"
 if python3 "$here/input_table.py" events "$quill" --wayland "$wx,$wy,1" "${rows[@]}"; then
