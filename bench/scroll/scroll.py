@@ -102,10 +102,10 @@ def scroll_round(who, command):
             time.sleep(max(0.0, began + notches * NOTCH_S - time.monotonic()))
         wheeled = time.monotonic()
         # The engine may still be drawing the notches it has queued: the page's latest report (it
-        # reports 700 ms after each pause) is the final one once 1.5 s pass without another. The
+        # reports 700 ms after each pause) is the final one once 3 s pass without another. The
         # CPU is read as each report comes, so that the quiet afterwards is not counted.
         reports, seen, cpu, elapsed = 0, wheeled, 0.0, 0.0
-        while time.monotonic() - max(seen, wheeled) < 1.5:
+        while time.monotonic() - max(seen, wheeled) < 3:
             if time.monotonic() - wheeled > 30:
                 raise SystemExit(f'scroll: the page in {who} kept scrolling 30 s after the wheel')
             found = logs_since(start, who, 'scrolled')
