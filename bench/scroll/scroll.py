@@ -140,8 +140,8 @@ def main():
                   f'per frame, {r["cpu per second"]:6.1f} ms/s  (load {load()})', flush=True)
             if n:
                 results[who].append(r)
-    print(f'== medians of {rounds} rounds (goal: Quill at least the view\'s frame rate, at most its '
-          f'CPU per frame; load {load()})')
+    print(f'== medians of {rounds} rounds (goal: Quill at least the view\'s frame rate, at most '
+          f'its CPU per frame; load {load()})')
     q = {k: statistics.median(r[k] for r in results['quill']) for k in ('fps', 'cpu per frame')}
     v = {k: statistics.median(r[k] for r in results['view']) for k in ('fps', 'cpu per frame')}
     print(f'frames per second   Quill {q["fps"]:5.1f}   plain view {v["fps"]:5.1f}   ratio '

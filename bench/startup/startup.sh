@@ -49,8 +49,8 @@ measure_all "$work/first-run.json" >/dev/null
 results=$work/results.json
 for round in $(seq "$rounds"); do
   # Quill's own trace (its steps from launch, on the monotonic clock) follows its figures.
-  echo "== start-up, round $round of $rounds (Quill's page figures are given without its 10 s wait;" \
-    "load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  echo "== start-up, round $round of $rounds (Quill's page figures are given without its 10 s" \
+    "wait; load average $(cut -d' ' -f1-3 /proc/loadavg))"
   measure_all "$results"
 done
 echo "== Quill beside each, from this run (ratio below 1: Quill needs less)"
