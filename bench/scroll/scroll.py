@@ -30,7 +30,7 @@ display = x11.XOpenDisplay(None)
 
 
 def cpu_ms(root):
-    """CPU ms so far of root and every process under it."""
+    """CPU ms so far of root and every process under it, by process name (root's as "program")."""
     procs = {}
     for entry in os.listdir('/proc'):
         if entry.isdigit():
@@ -38,16 +38,21 @@ def cpu_ms(root):
                 line = open(f'/proc/{entry}/stat').read()
             except OSError:
                 continue
+            name = line[line.index('(') + 1:line.rindex(')')]
             fields = line[line.rindex(')') + 2:].split()
-            procs[int(entry)] = (int(fields[1]), (int(fields[11]) + int(fields[12])) * TICK_MS)
+            procs[int(entry)] = (int(fields[1]), (int(fields[11]) + int(fields[12])) * TICK_MS, name)
     ours, grew = {root}, True
     while grew:
         grew = False
-        for pid, (parent, _) in procs.items():
+        for pid, (parent, *_) in procs.items():
             if parent in ours and pid not in ours:
                 ours.add(pid)
                 grew = True
-    return sum(procs[p][1] for p in ours if p in procs)
+    by_name = {}
+    for pid in ours & procs.keys():
+        name = 'program' if pid == root else procs[pid][2]
+        by_name[name] = by_name.get(name, 0.0) + procs[pid][1]
+    return by_name
 
 
 def logs_since(start, who, ev):
@@ -104,14 +109,16 @@ def scroll_round(who, command):
         # The engine may still be drawing the notches it has queued: the page's latest report (it
         # reports 700 ms after each pause) is the final one once 3 s pass without another. The
         # CPU is read as each report comes, so that the quiet afterwards is not counted.
-        reports, seen, cpu, elapsed = 0, wheeled, 0.0, 0.0
+        reports, seen, cpu, elapsed = 0, wheeled, {}, 0.0
         while time.monotonic() - max(seen, wheeled) < 3:
             if time.monotonic() - wheeled > 30:
                 raise SystemExit(f'scroll: the page in {who} kept scrolling 30 s after the wheel')
             found = logs_since(start, who, 'scrolled')
             if len(found) > reports:
                 reports, seen, report = len(found), time.monotonic(), found[-1]
-                cpu, elapsed = cpu_ms(subject.pid) - before, seen - began
+                now = cpu_ms(subject.pid)
+                cpu = {n: ms - before.get(n, 0.0) for n, ms in now.items()}
+                elapsed = seen - began
             time.sleep(0.05)
         if not reports:
             raise SystemExit(f'scroll: the page in {who} did not scroll')
@@ -119,8 +126,10 @@ def scroll_round(who, command):
         subject.terminate()
         subject.wait()
     fps = report['frames'] / report['seconds'] if report['seconds'] else 0
-    return {'fps': fps, 'cpu per frame': cpu / max(1, report['frames']), 'frames': report['frames'],
-            'cpu per second': cpu / elapsed, 'notches': notches, 'y': report['y']}
+    total = sum(cpu.values())
+    return {'fps': fps, 'cpu per frame': total / max(1, report['frames']),
+            'frames': report['frames'], 'cpu per second': total / elapsed, 'notches': notches,
+            'y': report['y'], 'split': {n: ms / elapsed for n, ms in cpu.items() if ms > 0}}
 
 
 def load():
@@ -138,6 +147,9 @@ def main():
             print(f'{label:8} {names[who]:10} {r["fps"]:5.1f} frames/s ({r["frames"]} frames, '
                   f'{r["notches"]} notches, to {r["y"]:.0f} px), {r["cpu per frame"]:5.1f} ms CPU '
                   f'per frame, {r["cpu per second"]:6.1f} ms/s  (load {load()})', flush=True)
+            print(' ' * 20 + 'CPU ms/s by process: ' + ', '.join(
+                f'{n} {v:.0f}' for n, v in sorted(r['split'].items(), key=lambda i: -i[1])),
+                flush=True)
             if n:
                 results[who].append(r)
     print(f'== medians of {rounds} rounds (goal: Quill at least the view\'s frame rate, at most '
