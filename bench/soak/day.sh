@@ -22,11 +22,19 @@ start_fake_service "$port" "$bench/day_page.html"
 
 start_display_and_bus $((800 + RANDOM % 100))
 # Debian's interpreter: its GObject bindings (python3-gi) are the ones installed.
-/usr/bin/python3 "$here/../support/notification_server.py" notifications >notification_server.out 2>&1 &
+/usr/bin/python3 "$here/../support/notification_server.py" notifications \
+  >notification_server.out 2>&1 &
 pids+=($!)
-for i in $(seq 100); do grep -qx ready notification_server.out && break; sleep 0.1; done
+notifications_ready() { grep -qx ready notification_server.out; }
+for i in $(seq 100); do notifications_ready && break; sleep 0.1; done
+notifications_ready || {
+  echo "the notification server did not start:" >&2
+  cat notification_server.out >&2
+  exit 1
+}
 # A profile of its own, in which the user has already let the site show notifications.
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
+  XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_DATA_HOME/quill"
 origin=https://$host
 [ "$port" = 443 ] || origin=$origin:$port
