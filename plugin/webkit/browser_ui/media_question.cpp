@@ -102,8 +102,8 @@ void decideMediaPermission(WebKitWebView* view, WebKitPermissionRequest* request
                            GtkWindow* parent) {
   const MediaRequest asked = whatIsAsked(request);
   if (!asked.screen && asked.devices.empty()) return deny(request, asked, " (nothing asked)");
-  // The engine names no frame: the request is the page's, which lets a frame ask only where it
-  // allows it to (<iframe allow="camera">).
+  // The engine does not say which frame asks: the answer is for the page's origin, whose frames of
+  // other sites may ask only where it lets them (<iframe allow="camera">).
   const std::string origin = originOf(webkit_web_view_get_uri(view));
   if (origin.empty()) return deny(request, asked, " (the page has no origin)");
   if (asked.screen) return ask(view, request, parent, origin, asked);
