@@ -48,6 +48,7 @@ class DialogFits : public ::testing::TestWithParam<FitCase> {
  protected:
   void TearDown() override {
     if (open_ != nullptr) gtk_dialog_response(GTK_DIALOG(open_), GTK_RESPONSE_CANCEL);
+    endCapture();
     EXPECT_EQ(windowsLeft(), "");
     time_.advance(std::chrono::minutes(1));
   }

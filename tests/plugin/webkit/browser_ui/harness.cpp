@@ -139,8 +139,8 @@ GtkWidget* captureWindow = nullptr;
 
 WebKitWebView* captureView() {
   static WebKitWebView* const view = [] {
-    GtkWidget* window = captureWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_move(GTK_WINDOW(window), 600, 50);
+    captureWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(captureWindow), 600, 50);
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -150,12 +150,16 @@ WebKitWebView* captureView() {
                                            settings, nullptr));
     g_object_unref(settings);
     gtk_widget_set_size_request(GTK_WIDGET(v), 400, 300);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(v));
-    gtk_widget_show_all(window);
+    gtk_container_add(GTK_CONTAINER(captureWindow), GTK_WIDGET(v));
     webkit::installBrowserUi(v, world().parent);
     return v;
   }();
+  gtk_widget_show_all(captureWindow);
   return view;
+}
+
+void endCapture() {
+  if (captureWindow != nullptr) gtk_widget_hide(captureWindow);
 }
 
 void loadPage(const std::string& path, const std::string& html) {

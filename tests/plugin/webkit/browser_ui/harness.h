@@ -46,8 +46,10 @@ World& world();
 
 // A view on the world's context, with the browser-window UI over the parent, in a window of its own
 // on screen beside the parent: the engine starts no capture (camera, microphone, screen) in a view
-// of an off-screen window. Its capture devices are the engine's mock ones.
+// of an off-screen window. Its capture devices are the engine's mock ones. The window shows until
+// endCapture(), for the tests that look for other windows.
 WebKitWebView* captureView();
+void endCapture();
 
 // Loads `path` of the server and waits until it has loaded.
 void loadPage(const std::string& path, const std::string& html);

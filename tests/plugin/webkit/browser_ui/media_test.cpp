@@ -89,6 +89,7 @@ class Media : public ::testing::Test {
   void TearDown() override {
     // A page left capturing would keep the devices.
     loadPage(captureView(), world().server, "/idle", "<title>idle</title><p>idle");
+    endCapture();
     EXPECT_EQ(windowsLeft(), "");
   }
 };
