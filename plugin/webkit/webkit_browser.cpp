@@ -252,13 +252,13 @@ class WebKitBrowser final : public Browser {
       // and forward buttons would click the page: they move in the history, on their release, as
       // in a browser.
       case PointerAction::Press:
-        if (button == kBackButton || button == kForwardButton) break;
+        if (isHistoryButton(button)) break;
         // A click into the page gives it the keys back; the find bar stays open.
         keys_.giveKeysTo(nullptr);
         pointer_.press(x, y, button, modifiers);
         break;
       case PointerAction::Release:
-        if (button == kBackButton || button == kForwardButton) {
+        if (isHistoryButton(button)) {
           moveInHistory(view_.get(), button == kForwardButton);
           break;
         }

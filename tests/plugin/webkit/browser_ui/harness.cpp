@@ -437,6 +437,19 @@ GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label) {
   return found;
 }
 
+GtkMenu* contextMenuAt(double x, double y) {
+  click(x, y, 3);
+  return waitForMenu();
+}
+
+void choose(GtkMenu* menu, const std::string& label) {
+  ASSERT_NE(menu, nullptr) << label;
+  GtkMenuItem* item = itemLabelled(menu, label);
+  ASSERT_NE(item, nullptr) << label;
+  ASSERT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(item))) << label;
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(item), TRUE);
+}
+
 GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label) {
   for (GtkWidget* button : findAll(GTK_WIDGET(dialog), GTK_TYPE_BUTTON))
     if (const char* text = gtk_button_get_label(GTK_BUTTON(button)); text && label == text)

@@ -96,6 +96,10 @@ std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type);
 // The labels of `menu`'s items (separators as "-").
 std::vector<std::string> itemLabels(GtkMenu* menu);
 GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label);
+// The page's context menu, opened by a right click at the view's (x, y); nullptr if none opens.
+GtkMenu* contextMenuAt(double x, double y);
+// Activates the item labelled `label`, which must be there and sensitive.
+void choose(GtkMenu* menu, const std::string& label);
 // The button of `dialog` whose label is `label` (with its mnemonic mark), or nullptr.
 GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label);
 
