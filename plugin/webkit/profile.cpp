@@ -2,6 +2,7 @@
 
 #include "platform/glib/handles.h"
 #include "platform/log/startup_trace.h"
+#include "plugin/webkit/browser_ui/media_permissions.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "plugin/webkit/profile_folder.h"
@@ -39,6 +40,8 @@ WebKitWebContext* createContext() {
       g_object_ref(context.get()), g_object_unref);
   glib::GCharPtr permissionsFile(g_build_filename(dataDir, "notification-permissions", nullptr));
   browser_ui::rememberNotificationPermissions(context.get(), permissionsFile.get());
+  glib::GCharPtr mediaFile(g_build_filename(dataDir, "media-permissions", nullptr));
+  browser_ui::rememberMediaPermissions(context.get(), mediaFile.get());
   glib::GCharPtr cookieFile(g_build_filename(dataDir, kCookieFile, nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),

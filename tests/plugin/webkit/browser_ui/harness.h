@@ -19,6 +19,7 @@ struct TestHome {
   std::string root;
   std::string downloads;                // what user-dirs.dirs names as the download folder
   std::string notificationPermissions;  // the file the view's context remembers them in
+  std::string mediaPermissions;         // and its camera and microphone answers
   // Points the download folder at `folder` from now on.
   void setDownloadFolder(const std::string& folder) const;
 };
@@ -42,6 +43,13 @@ struct World {
   std::string lastFinished;  // the address of the last load that finished
 };
 World& world();
+
+// A view on the world's context, with the browser-window UI over the parent, in a window of its own
+// on screen beside the parent: the engine starts no capture (camera, microphone, screen) in a view
+// of an off-screen window. Its capture devices are the engine's mock ones. The window shows until
+// endCapture(), for the tests that look for other windows.
+WebKitWebView* captureView();
+void endCapture();
 
 // Loads `path` of the server and waits until it has loaded.
 void loadPage(const std::string& path, const std::string& html);
