@@ -12,11 +12,10 @@ top=${3:-15}
 bench=$(cd "$(dirname "$0")" && pwd)
 here=$(cd "$bench/../../tests/e2e" && pwd)
 
-if [ -z "${QUILL_BENCH_PRIVATE:-}" ]; then
-  exec unshare --mount --propagation private env QUILL_BENCH_PRIVATE=1 bash "$0" "$@"
-fi
-
 source "$here/private_service.sh"
+# A network of its own too: the fake's port is free whatever else runs on the machine.
+run_privately "$0" "$@"
+private_loopback
 enter_work_folder memory
 trust_start_address "$start_url"
 start_fake_service "$port"
