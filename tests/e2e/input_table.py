@@ -17,6 +17,8 @@ import tempfile
 import threading
 import time
 
+import screen
+
 WAIT = 8  # seconds a row waits for the page to show what it expects
 
 
@@ -552,6 +554,24 @@ def spelling_suggestion(t):
     t.expect_popup(True)
     t.key('Down', 'Return')
     t.expect_value('area', 'bonjour ')
+
+
+def spelling_marks(t):
+    # Typed at once after the click that focuses the field, while the dictionaries may still be
+    # loading: the word is underlined all the same, in the checker's red dots (pale red, blended
+    # over the field's white; the field's text is grey, its focus ring blue).
+    t.click('area')
+    t.type('bonjuor ')
+    t.expect_value('area', 'bonjuor ')
+    _, _, width, height = t.boxes['area']
+    x, y = t.point('area', 0, 0)
+    grab = screen.grabber((x, y, width * t.scale, height * t.scale))
+    def underlined():
+        img, _, _ = grab()
+        return any(r > 200 and r - g > 60 and abs(g - b) < 20 for r, g, b in
+                   (img.pixel(i, j) for j in range(img.height) for i in range(img.width)))
+    if not until(underlined):
+        raise Row('the misspelt word was not underlined')
 
 
 def link_to_another_site(t):
@@ -1592,6 +1612,7 @@ ROWS = [
     ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
+    ('a misspelt word typed right after the click is underlined', spelling_marks),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
     ("the context menu's Open Link in Browser hands the link to the default browser",
      open_link_in_browser),

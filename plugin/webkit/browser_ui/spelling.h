@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib/handles.h"
+
 namespace quill::plugin::webkit::browser_ui {
 
 // The languages text fields are checked in: the user's, from the environment's language names
@@ -14,5 +16,30 @@ std::vector<std::string> spellingLanguages(const char* const* languageNames);
 
 // Turns the engine's spell checker on for every view of `context`, in spellingLanguages().
 void enableSpellChecking(WebKitWebContext* context);
+
+// Turns the spell checker of `view`'s context on once the page is about to be typed into: the
+// pointer over an editable field (before the click that focuses it), or the caret in one (a Tab,
+// a page that focuses its field itself). Not before: the dictionaries take some 10 MB, for a page
+// that may never be typed into. Loading them holds the loop for a tenth of a second, so it waits
+// for a moment when no input event is waiting: keys held behind it would reach the page after a
+// click that came later, which the engine sends on without waiting for the keys' answers.
+class SpellingOnDemand {
+ public:
+  explicit SpellingOnDemand(WebKitWebView* view);
+  SpellingOnDemand(const SpellingOnDemand&) = delete;  // its handlers hold its address
+  SpellingOnDemand& operator=(const SpellingOnDemand&) = delete;
+  ~SpellingOnDemand();
+
+ private:
+  static void onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+  static void onEditorChanged(WebKitEditorState* editor, gpointer self);
+  static gboolean onQuietMoment(gpointer self);
+  void want();
+  bool enabled() const;
+
+  WebKitWebContext* context_;
+  glib::SignalConnection mouseTarget_, editorChanged_;
+  guint waiting_ = 0;  // the source that waits for a quiet moment
+};
 
 }  // namespace quill::plugin::webkit::browser_ui
