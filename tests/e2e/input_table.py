@@ -99,6 +99,11 @@ class Table:
             self.origin = (int(fields['X']), int(fields['Y']))
         self.resets = 0
         self.mark = 0
+        log = os.environ.get('QUILL_E2E_PROGRAM_LOG')
+        # The subject's standard error; None for the plain view, which logs nothing of its own.
+        self.program_log = None
+        if log and os.path.basename(log).startswith('quill'):
+            self.program_log = lambda: open(log, errors='replace').read()
 
     def main_window(self):
         ids = until(lambda: run('xdotool', 'search', '--onlyvisible', '--pid', self.pid).split(), 30)
@@ -557,9 +562,15 @@ def spelling_suggestion(t):
 
 
 def spelling_marks(t):
-    # Typed at once after the click that focuses the field, while the dictionaries may still be
-    # loading: the word is underlined all the same, in the checker's red dots (pale red, blended
-    # over the field's white; the field's text is grey, its focus ring blue).
+    # The dictionaries load once the pointer rests over a field, before it is clicked (the
+    # program says so in its log, which the plain view has none of); a word typed right after the
+    # click is then underlined, in the checker's red dots (pale red, blended over the field's
+    # white; the field's text is grey, its focus ring blue).
+    x, y = t.point('area')
+    xdo('mousemove', '--sync', x, y)
+    if t.program_log is not None:
+        if not until(lambda: 'Loading the spelling dictionaries' in t.program_log()):
+            raise Row('the dictionaries did not load with the pointer over the field')
     t.click('area')
     t.type('bonjuor ')
     t.expect_value('area', 'bonjuor ')
@@ -1612,7 +1623,8 @@ ROWS = [
     ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
-    ('a misspelt word typed right after the click is underlined', spelling_marks),
+    ('a misspelt word typed right after the click into a field pointed at is underlined',
+     spelling_marks),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
     ("the context menu's Open Link in Browser hands the link to the default browser",
      open_link_in_browser),

@@ -31,8 +31,10 @@ void enableSpellChecking(WebKitWebContext* context) {
 
 namespace {
 
-// How often a load that found input waiting looks again.
-constexpr guint kRetryMs = 50;
+// How long the view's input must have been still before the load (a pause of the user's, long
+// past the page's answers to the last events), and how often a load put off looks again.
+constexpr gint64 kQuietUs = G_TIME_SPAN_SECOND;
+constexpr guint kRetryMs = 250;
 
 }  // namespace
 
@@ -40,6 +42,7 @@ SpellingOnDemand::SpellingOnDemand(WebKitWebView* view)
     : context_(webkit_web_view_get_context(view)) {
   if (enabled()) return;
   mouseTarget_ = {view, "mouse-target-changed", G_CALLBACK(onMouseTarget), this};
+  input_ = {view, "event", G_CALLBACK(onInput), this};
   editorChanged_ = {webkit_web_view_get_editor_state(view), "changed", G_CALLBACK(onEditorChanged),
                     this};
 }
@@ -62,6 +65,11 @@ void SpellingOnDemand::onEditorChanged(WebKitEditorState* editor, gpointer self)
   if (webkit_editor_state_is_paste_available(editor)) static_cast<SpellingOnDemand*>(self)->want();
 }
 
+gboolean SpellingOnDemand::onInput(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<SpellingOnDemand*>(self)->lastInput_ = g_get_monotonic_time();
+  return GDK_EVENT_PROPAGATE;
+}
+
 void SpellingOnDemand::want() {
   if (waiting_ || enabled()) return;
   waiting_ = g_timeout_add_full(G_PRIORITY_LOW, 0, onQuietMoment, this, nullptr);
@@ -71,7 +79,7 @@ gboolean SpellingOnDemand::onQuietMoment(gpointer data) {
   auto* self = static_cast<SpellingOnDemand*>(data);
   // Another view of the context may have loaded them meanwhile.
   if (!self->enabled()) {
-    if (gdk_events_pending()) {
+    if (gdk_events_pending() || g_get_monotonic_time() - self->lastInput_ < kQuietUs) {
       self->waiting_ = g_timeout_add_full(G_PRIORITY_LOW, kRetryMs, onQuietMoment, self, nullptr);
       return G_SOURCE_REMOVE;
     }
@@ -80,6 +88,7 @@ gboolean SpellingOnDemand::onQuietMoment(gpointer data) {
   }
   self->waiting_ = 0;
   self->mouseTarget_ = {};
+  self->input_ = {};
   self->editorChanged_ = {};
   return G_SOURCE_REMOVE;
 }
