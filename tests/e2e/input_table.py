@@ -549,7 +549,19 @@ def context_menu_paste(t):
     t.expect_value('a', 'via the menu')
 
 
+def dictionaries_loaded_over(t, field):
+    """Rests the pointer over `field` until the program has loaded its spelling dictionaries, which
+    it does in a pause of the user's once a field is pointed at (it says so in its log; the plain
+    view has no such log and has loaded its own at start)."""
+    x, y = t.point(field)
+    xdo('mousemove', '--sync', x, y)
+    if t.program_log is not None:
+        if not until(lambda: 'Loading the spelling dictionaries' in t.program_log()):
+            raise Row('the dictionaries did not load with the pointer over the field')
+
+
 def spelling_suggestion(t):
+    dictionaries_loaded_over(t, 'area')
     t.click('area')
     t.type('bonjuor ')
     t.expect_value('area', 'bonjuor ')
@@ -562,15 +574,10 @@ def spelling_suggestion(t):
 
 
 def spelling_marks(t):
-    # The dictionaries load once the pointer rests over a field, before it is clicked (the
-    # program says so in its log, which the plain view has none of); a word typed right after the
-    # click is then underlined, in the checker's red dots (pale red, blended over the field's
-    # white; the field's text is grey, its focus ring blue).
-    x, y = t.point('area')
-    xdo('mousemove', '--sync', x, y)
-    if t.program_log is not None:
-        if not until(lambda: 'Loading the spelling dictionaries' in t.program_log()):
-            raise Row('the dictionaries did not load with the pointer over the field')
+    # A word typed right after the click into a field pointed at is underlined, in the checker's
+    # red dots (pale red, blended over the field's white; the field's text is grey, its focus ring
+    # blue).
+    dictionaries_loaded_over(t, 'area')
     t.click('area')
     t.type('bonjuor ')
     t.expect_value('area', 'bonjuor ')
