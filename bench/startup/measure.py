@@ -1,20 +1,23 @@
 """Starts one subject and measures it from outside: start to the window's first frame, start to the
 test page's first frame, and the total PSS of the subject and all its processes once the page is
-shown. Usage: measure.py [--wait-ms MS] [--results FILE] NAME X,Y,W,H COMMAND...
+shown. Usage: measure.py [--wait-ms MS] [--results FILE] [--mappings N] NAME X,Y,W,H COMMAND...
 Prints one line of figures, the PSS of each process, and the subject's own start-up trace when it
-logs one. --wait-ms is a wait of the subject's own before it loads the page, left out of the page's
+logs one; with --mappings, the N largest mappings of each process of 5 MB or more. --wait-ms is a wait of the subject's own before it loads the page, left out of the page's
 figure; --results appends the figures to FILE as one JSON line, for summary.py."""
 import argparse
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen  # noqa: E402
+import mappings  # noqa: E402
 
 
 def tree(pid):
@@ -33,6 +36,13 @@ def tree(pid):
         found.append(p)
         todo.extend(children.get(p, []))
     return found
+
+
+def comm(pid):
+    try:
+        return open('/proc/%d/comm' % pid).read().strip()
+    except OSError:
+        return None
 
 
 def pss_by_process(pid):
@@ -67,6 +77,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--wait-ms', type=float, default=0)
     parser.add_argument('--results')
+    parser.add_argument('--terminate', help='the name of the process to end, else the subject')
+    parser.add_argument('--mappings', type=int, default=0,
+                        help='print the PSS of the N largest mappings of each process')
     parser.add_argument('name')
     parser.add_argument('geometry')
     parser.add_argument('command', nargs=argparse.REMAINDER)
@@ -89,10 +102,21 @@ def main():
         time.sleep(0.002)
     time.sleep(2)  # let the page settle before the memory is counted
     by_process = pss_by_process(process.pid)
+    tables = []
+    if args.mappings:
+        for p in tree(process.pid):
+            try:
+                if mappings.pss_by_mapping(p)[1] >= 5 * 1024:
+                    tables.append(mappings.table(p, args.mappings))
+            except OSError:
+                pass
     pss = sum(by_process.values())
-    process.terminate()
+    # A wrapper (heaptrack, for one) may not pass the signal on: the process named ends first.
+    ending = [p for p in tree(process.pid) if args.terminate and comm(p) == args.terminate]
+    for p in ending or [process.pid]:
+        os.kill(p, signal.SIGTERM)
     try:
-        process.wait(5)
+        process.wait(60 if ending else 5)
     except subprocess.TimeoutExpired:
         process.kill()
 
@@ -111,6 +135,8 @@ def main():
         '%s %.0f' % (n, v) for n, v in sorted(by_process.items(), key=lambda i: -i[1]))), flush=True)
     for at, step in sorted(trace):
         print('%-22s   %7.1f ms  %s' % ('', at - start * 1000, step), flush=True)
+    for t in tables:
+        print(t, flush=True)
 
 
 if __name__ == '__main__':

@@ -17,6 +17,8 @@ import tempfile
 import threading
 import time
 
+import screen
+
 WAIT = 8  # seconds a row waits for the page to show what it expects
 
 
@@ -97,6 +99,11 @@ class Table:
             self.origin = (int(fields['X']), int(fields['Y']))
         self.resets = 0
         self.mark = 0
+        log = os.environ.get('QUILL_E2E_PROGRAM_LOG')
+        # The subject's standard error; None for the plain view, which logs nothing of its own.
+        self.program_log = None
+        if log and os.path.basename(log).startswith('quill'):
+            self.program_log = lambda: open(log, errors='replace').read()
 
     def main_window(self):
         ids = until(lambda: run('xdotool', 'search', '--onlyvisible', '--pid', self.pid).split(), 30)
@@ -542,7 +549,19 @@ def context_menu_paste(t):
     t.expect_value('a', 'via the menu')
 
 
+def dictionaries_loaded_over(t, field):
+    """Rests the pointer over `field` until the program has loaded its spelling dictionaries, which
+    it does in a pause of the user's once a field is pointed at (it says so in its log; the plain
+    view has no such log and has loaded its own at start)."""
+    x, y = t.point(field)
+    xdo('mousemove', '--sync', x, y)
+    if t.program_log is not None:
+        if not until(lambda: 'Loading the spelling dictionaries' in t.program_log()):
+            raise Row('the dictionaries did not load with the pointer over the field')
+
+
 def spelling_suggestion(t):
+    dictionaries_loaded_over(t, 'area')
     t.click('area')
     t.type('bonjuor ')
     t.expect_value('area', 'bonjuor ')
@@ -552,6 +571,25 @@ def spelling_suggestion(t):
     t.expect_popup(True)
     t.key('Down', 'Return')
     t.expect_value('area', 'bonjour ')
+
+
+def spelling_marks(t):
+    # A word typed right after the click into a field pointed at is underlined, in the checker's
+    # red dots (pale red, blended over the field's white; the field's text is grey, its focus ring
+    # blue).
+    dictionaries_loaded_over(t, 'area')
+    t.click('area')
+    t.type('bonjuor ')
+    t.expect_value('area', 'bonjuor ')
+    _, _, width, height = t.boxes['area']
+    x, y = t.point('area', 0, 0)
+    grab = screen.grabber((x, y, width * t.scale, height * t.scale))
+    def underlined():
+        img, _, _ = grab()
+        return any(r > 200 and r - g > 60 and abs(g - b) < 20 for r, g, b in
+                   (img.pixel(i, j) for j in range(img.height) for i in range(img.width)))
+    if not until(underlined):
+        raise Row('the misspelt word was not underlined')
 
 
 def link_to_another_site(t):
@@ -1592,6 +1630,8 @@ ROWS = [
     ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
+    ('a misspelt word typed right after the click into a field pointed at is underlined',
+     spelling_marks),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
     ("the context menu's Open Link in Browser hands the link to the default browser",
      open_link_in_browser),
