@@ -71,6 +71,16 @@ DragAndDrop::~DragAndDrop() {
 }
 
 void DragAndDrop::toView(gint x, gint y, gint* viewX, gint* viewY) const {
+  // GTK places a drag over the window from the window's position as GDK last read it from a
+  // configure event, and that lags behind the window manager: when it placed the window after
+  // the last one GDK read, GDK still says 0,0 and every point is off by the window's place on
+  // the screen. The server's answer is the window's true place.
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(program_));
+  gint readX = 0, readY = 0, trueX = 0, trueY = 0;
+  gdk_window_get_position(window, &readX, &readY);
+  gdk_window_get_origin(window, &trueX, &trueY);
+  x += readX - trueX;
+  y += readY - trueY;
   const auto m = browser_ui::viewOnParent(GTK_WIDGET(view_), program_);
   *viewX = static_cast<gint>(std::lround((x - m.x) / m.scaleX));
   *viewY = static_cast<gint>(std::lround((y - m.y) / m.scaleY));
@@ -105,6 +115,7 @@ gboolean DragAndDrop::onMotion(GtkWidget*, GdkDragContext* context, gint x, gint
   self->lastX_ = viewX;
   self->lastY_ = viewY;
   self->lastTime_ = time;
+  self->leaving_.cancel();
   if (context != self->drag_.get()) self->begin(context, time);
   switch (self->mode_) {
     case Mode::Engine:
@@ -140,7 +151,6 @@ void DragAndDrop::onDataReceived(GtkWidget*, GdkDragContext* context, gint, gint
 
 // Each motion waits for the source's answer to the one before, so the answers keep their order.
 void DragAndDrop::filesOver(GdkDragContext* context, gint viewX, gint viewY, guint time) {
-  leaving_.cancel();
   std::weak_ptr<DragAndDrop*> alive = self_;
   auto held = share(context);
   page_.over(viewX, viewY, types_).then([alive, held, time](const async::Future<bool>& over) {
@@ -158,10 +168,13 @@ void DragAndDrop::onLeave(GtkWidget*, GdkDragContext* context, guint time, gpoin
     g_signal_emit_by_name(self->view_, "drag-leave", context, time);
     return;
   }
-  if (self->mode_ != Mode::Files) return;
   std::weak_ptr<DragAndDrop*> alive = self->self_;
   self->leaving_ = async::Timer::start(std::chrono::milliseconds(0), [alive] {
-    if (auto self = alive.lock()) (*self)->page_.leave();
+    auto self = alive.lock();
+    if (!self) return;
+    // A uri-list that comes after this is for a drag no longer here.
+    if ((*self)->mode_ == Mode::Files) (*self)->page_.leave();
+    (*self)->drag_.reset();
   });
 }
 
@@ -173,15 +186,23 @@ gboolean DragAndDrop::onDrop(GtkWidget*, GdkDragContext* context, gint x, gint y
   if (context != self->drag_.get() || self->mode_ == Mode::Engine) {
     gboolean handled = FALSE;
     g_signal_emit_by_name(self->view_, "drag-drop", context, viewX, viewY, time, &handled);
-    return handled;
+    if (handled) return TRUE;
+    // Over X, a drop nobody finishes keeps the source's drag open for minutes.
+    log::message("A drop the page's view did not take was refused");
+    gtk_drag_finish(context, FALSE, FALSE, time);
+    return TRUE;
   }
   self->leaving_.cancel();
   if (self->mode_ == Mode::Files && self->accepted_) {
     self->dropFiles(context, viewX, viewY, time);
     return TRUE;
   }
-  // Dropped before its uri-list was in, or where the page takes no drop.
-  if (self->mode_ == Mode::Files) self->page_.leave();
+  if (self->mode_ == Mode::Files) {
+    self->page_.leave();
+    log::debug("A drop of files where the page takes none was refused");
+  } else {
+    log::message("A drop was refused: its source had not said what it carries yet");
+  }
   self->drag_.reset();
   gtk_drag_finish(context, FALSE, FALSE, time);
   return TRUE;
@@ -198,7 +219,10 @@ void DragAndDrop::dropFiles(GdkDragContext* context, gint viewX, gint viewY, gui
              viewY](const async::Future<std::vector<DroppedFile>>& read) {
         const auto error = read.error();  // read even when nobody is left to take it
         auto self = alive.lock();
-        if (!self) return;
+        if (!self) {
+          gtk_drag_finish(held.get(), FALSE, FALSE, time);
+          return;
+        }
         if (error) {
           logFailure(error);
           gtk_drag_finish(held.get(), FALSE, FALSE, time);
@@ -217,10 +241,14 @@ void DragAndDrop::dropFiles(GdkDragContext* context, gint viewX, gint viewY, gui
           gtk_drag_finish(held.get(), FALSE, FALSE, time);
           return;
         }
-        (*self)->page_.drop(viewX, viewY, files).then([](const async::Future<bool>& dropped) {
-          if (auto error = dropped.error()) logFailure(error);
-        });
-        gtk_drag_finish(held.get(), TRUE, FALSE, time);
+        // The source hears of success only once the page has the files.
+        (*self)
+            ->page_.drop(viewX, viewY, files)
+            .then([held, time](const async::Future<bool>& dropped) {
+              const auto error = dropped.error();
+              if (error) logFailure(error);
+              gtk_drag_finish(held.get(), !error, FALSE, time);
+            });
       });
 }
 
