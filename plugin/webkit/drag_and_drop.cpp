@@ -35,6 +35,18 @@ GdkDragAction copyOrOffered(GdkDragContext* context) {
              : gdk_drag_context_get_suggested_action(context);
 }
 
+// GTK places a drag over a window from the window's position as GDK last read it from a configure
+// event, and that may lag behind the window manager: when it placed the window after the last one
+// GDK read, GDK still says 0,0 and every point of the drag is off by the window's place on the
+// screen. What to add to GTK's point of the drag: GDK's position less the server's answer.
+GdkPoint placeLag(GtkWindow* window) {
+  GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkPoint read{}, onScreen{};
+  gdk_window_get_position(shown, &read.x, &read.y);
+  gdk_window_get_origin(shown, &onScreen.x, &onScreen.y);
+  return {read.x - onScreen.x, read.y - onScreen.y};
+}
+
 void logFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -71,24 +83,18 @@ DragAndDrop::~DragAndDrop() {
 }
 
 void DragAndDrop::toView(gint x, gint y, gint* viewX, gint* viewY) const {
-  // GTK places a drag over the window from the window's position as GDK last read it from a
-  // configure event, and that lags behind the window manager: when it placed the window after
-  // the last one GDK read, GDK still says 0,0 and every point is off by the window's place on
-  // the screen. The server's answer is the window's true place.
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(program_));
-  gint readX = 0, readY = 0, trueX = 0, trueY = 0;
-  gdk_window_get_position(window, &readX, &readY);
-  gdk_window_get_origin(window, &trueX, &trueY);
-  x += readX - trueX;
-  y += readY - trueY;
+  const GdkPoint lag = placeLag(program_);
   const auto m = browser_ui::viewOnParent(GTK_WIDGET(view_), program_);
-  *viewX = static_cast<gint>(std::lround((x - m.x) / m.scaleX));
-  *viewY = static_cast<gint>(std::lround((y - m.y) / m.scaleY));
+  *viewX = static_cast<gint>(std::lround((x + lag.x - m.x) / m.scaleX));
+  *viewY = static_cast<gint>(std::lround((y + lag.y - m.y) / m.scaleY));
 }
 
 // A drag the page started is the page's own (GTK names its source widget in this process); one
 // from another program without a uri-list carries no file.
 void DragAndDrop::begin(GdkDragContext* context, guint time) {
+  if (const GdkPoint lag = placeLag(program_); lag.x || lag.y)
+    log::debug("A drag over the window, whose place GDK has off by " + std::to_string(lag.x) + "," +
+               std::to_string(lag.y));
   drag_ = glib::retain(context);
   accepted_ = false;
   paths_.clear();

@@ -1032,8 +1032,9 @@ def link_dropped_in(t):
         raise Row(f'the drop did not carry the link: {drop}')
 
 
-def drag_out(t, start, into, expect):
-    """Drags from start in the page to the peer's entry or image area; expect(peer) says it got it."""
+def drag_out(t, start, source, into, expect):
+    """Drags the element SOURCE from start in the page to the peer's entry or image area;
+    expect(peer) says it got it."""
     with Peer('target') as peer:
         end = peer.point(peer.box[2] // 2, 12 if into == 'entry' else peer.box[3] - 40)
         try:
@@ -1045,6 +1046,9 @@ def drag_out(t, start, into, expect):
         got = until(lambda: expect(peer))
         if not got:
             raise Row(f'the peer got {peer.reports()}')
+        # The page's drag ends once the peer finished the drop; closed before, the peer would
+        # leave the drag open and the page waiting.
+        t.expect_event('dragend', target=source)
 
 
 def text_dragged_out(t):
@@ -1052,18 +1056,18 @@ def text_dragged_out(t):
     t.expect('the paragraph selected',
              lambda ev: any(e['ev'] == 'selection' and e['text'].strip() == 'outbound' for e in ev),
              lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
-    drag_out(t, t.point('dnd-text'), 'entry',
+    drag_out(t, t.point('dnd-text'), 'dnd-text', 'entry',
              lambda peer: any(r['text'].strip() == 'outbound' for r in peer.reports('text')))
 
 
 def link_dragged_out(t):
     link = 'https://app.quill.example/fr/application/linked'
-    drag_out(t, t.point('dnd-link'), 'entry',
+    drag_out(t, t.point('dnd-link'), 'dnd-link', 'entry',
              lambda peer: any(r['text'] == link for r in peer.reports('text')))
 
 
 def image_dragged_out(t):
-    drag_out(t, t.point('dnd-img'), 'images',
+    drag_out(t, t.point('dnd-img'), 'dnd-img', 'images',
              lambda peer: any(r['size'] == [24, 24] for r in peer.reports('image')))
 
 
