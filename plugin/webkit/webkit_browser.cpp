@@ -113,7 +113,7 @@ class WebKitBrowser final : public Browser {
         crashRecovery_(view_.get()),
         unreachable_(view_.get()),
         links_(view_.get(), registrar.window.gobj()),
-        dragAndDrop_(registrar.window.gobj(), viewWidget(), [this] { pointer_.forgetButtons(); }),
+        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }),
         findBar_(view_.get(), registrar.window.gobj(),
                  [this](GtkWindow* bar) { keys_.giveKeysTo(bar); }) {
     WebKitWebView* view = view_.get();

@@ -121,7 +121,9 @@ class Table:
             return (self.weston[0] + x0 * self.scale, self.weston[1] + y0 * self.scale,
                     (x1 - x0) * self.scale, (y1 - y0) * self.scale)
         ours = [v for v in weston_views() if v['pid'] == str(self.pid) and 'cursor' not in v['role']]
-        main = [v for v in ours if v['what'].startswith("top-level window 'Quill'")]
+        # A plain view for comparison has a window of another title.
+        main = ([v for v in ours if v['what'].startswith("top-level window 'Quill'")] or
+                [v for v in ours if v['what'].startswith('top-level window')])
         if not main:
             raise SystemExit(f'input_table: no window of {self.pid} on weston: {ours}')
         return [on_x(main[0]['box'])] + [on_x(v['box']) for v in ours if v is not main[0]]
@@ -1013,8 +1015,9 @@ def drag_escape(t):
     t.expect_none('drop')
 
 
-def drop_from_peer(t, target, data):
-    """Drags DATA, offered as TARGET by the peer program, onto the page's drop area."""
+def drop_from_peer(t, target, data, dropped=True):
+    """Drags DATA, offered as TARGET by the peer program, onto the page's drop area; the page's
+    drop event, or with dropped=False, the page's last dragover where no drop must come."""
     with Peer('source', target, data) as peer:
         start = peer.point(peer.box[2] // 2, peer.box[3] // 2)
         end = t.point('dnd-drop')
@@ -1026,16 +1029,18 @@ def drop_from_peer(t, target, data):
                 raise Row(f'the drag never came over the drop area: {t.events()}')
         finally:
             xdo('mouseup', 1)
-        t.expect_event('drop', target='dnd-drop')
+        if dropped:
+            t.expect_event('drop', target='dnd-drop')
         if until(lambda: peer.reports('drag-end')) == []:
             raise Row(f'the peer\'s drag did not end: {peer.lines}')
+    if not dropped:
+        over = last(t.events(), 'dragover', target='dnd-drop')
+        t.expect_none('drop')
+        return over
     return last(t.events(), 'drop', target='dnd-drop')
 
 
 def file_dropped_in(t):
-    if not os.environ.get('QUILL_INPUT_ENGINE_LIMITS'):
-        raise Skip('WebKitGTK 2.50 gives a page no file dropped on it, on screen or off '
-                   '(QUILL_INPUT_ENGINE_LIMITS=1 runs the row)')
     with tempfile.NamedTemporaryFile('w', prefix='quill-dropped-', suffix='.txt') as dropped:
         dropped.write('dropped content\n')
         dropped.flush()
@@ -1044,6 +1049,13 @@ def file_dropped_in(t):
         if drop['files'] != [name] or 'Files' not in drop['types']:
             raise Row(f'the drop did not carry the file: {drop}')
         t.expect_event('dropped-file', name=name, content='dropped content\n')
+
+
+def folder_dropped_in(t):
+    with tempfile.TemporaryDirectory(prefix='quill-dropped-') as folder:
+        over = drop_from_peer(t, 'text/uri-list', 'file://' + folder + '\r\n', dropped=False)
+        if over['types'] != ['Files']:
+            raise Row(f'the drag did not offer files: {over}')
 
 
 def text_dropped_in(t):
@@ -1058,8 +1070,9 @@ def link_dropped_in(t):
         raise Row(f'the drop did not carry the link: {drop}')
 
 
-def drag_out(t, start, into, expect):
-    """Drags from start in the page to the peer's entry or image area; expect(peer) says it got it."""
+def drag_out(t, start, source, into, expect):
+    """Drags the element SOURCE from start in the page to the peer's entry or image area;
+    expect(peer) says it got it."""
     with Peer('target') as peer:
         end = peer.point(peer.box[2] // 2, 12 if into == 'entry' else peer.box[3] - 40)
         try:
@@ -1071,6 +1084,9 @@ def drag_out(t, start, into, expect):
         got = until(lambda: expect(peer))
         if not got:
             raise Row(f'the peer got {peer.reports()}')
+        # The page's drag ends once the peer finished the drop; closed before, the peer would
+        # leave the drag open and the page waiting.
+        t.expect_event('dragend', target=source)
 
 
 def text_dragged_out(t):
@@ -1078,18 +1094,18 @@ def text_dragged_out(t):
     t.expect('the paragraph selected',
              lambda ev: any(e['ev'] == 'selection' and e['text'].strip() == 'outbound' for e in ev),
              lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
-    drag_out(t, t.point('dnd-text'), 'entry',
+    drag_out(t, t.point('dnd-text'), 'dnd-text', 'entry',
              lambda peer: any(r['text'].strip() == 'outbound' for r in peer.reports('text')))
 
 
 def link_dragged_out(t):
     link = 'https://app.quill.example/fr/application/linked'
-    drag_out(t, t.point('dnd-link'), 'entry',
+    drag_out(t, t.point('dnd-link'), 'dnd-link', 'entry',
              lambda peer: any(r['text'] == link for r in peer.reports('text')))
 
 
 def image_dragged_out(t):
-    drag_out(t, t.point('dnd-img'), 'images',
+    drag_out(t, t.point('dnd-img'), 'dnd-img', 'images',
              lambda peer: any(r['size'] == [24, 24] for r in peer.reports('image')))
 
 
@@ -1659,6 +1675,7 @@ ROWS = [
     ('a drag within the page reorders a list', drag_within_page),
     ('Escape cancels a drag within the page', drag_escape),
     ('a file dropped from another program is read by the page', file_dropped_in),
+    ('a folder dropped from another program is not given to the page', folder_dropped_in),
     ('a text dropped from another program', text_dropped_in),
     ('a link dropped from another program', link_dropped_in),
     ('a selected text dragged out to another program', text_dragged_out),
