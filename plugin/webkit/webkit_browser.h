@@ -36,9 +36,9 @@
 //      and Ctrl+wheel that the page leaves unhandled, kept per site in the profile
 //  [x] The unread count at the start of the page's title on the program's icon in docks
 //      (com.canonical.Unity.LauncherEntry)
-//  [x] Light or dark as the program's window: prefers-color-scheme follows GTK's settings and our
-//      own pages take the dark scheme; until a page paints, its frames are the off-screen window's
-//      background, in the theme's colour (the view draws nothing of its own before)
+//  [x] Light or dark as the program's window: prefers-color-scheme follows GTK's settings, our own
+//      pages take the dark scheme, and the view is the window's dark background until its first
+//      page commits
 // Missing features or issues:
 //  [ ] The find bar's "n of m" counts its steps from the first match it shows, which the engine
 //      looks for from the page's selection: the engine says how many matches there are, not which
