@@ -14,15 +14,25 @@ GdkRGBA themeBackground(GtkWidget* window) {
   return colour;
 }
 
+// Only while the document has no body: once it has, its canvas is the page's to colour.
+std::string bodilessDocumentCss(const GdkRGBA& colour) {
+  const auto css = glib::takeString(gdk_rgba_to_string(&colour));
+  return "html:not(:has(> body)) { background-color: " + css + " }";
+}
+
 }  // namespace
 
-ViewBackground::ViewBackground(WebKitWebView* view, GtkWindow* programWindow)
+ViewBackground::ViewBackground(WebKitWebView* view, WebKitUserContentManager* content,
+                               GtkWindow* programWindow)
     : view_(view),
+      content_(content),
       window_(GTK_WIDGET(programWindow)),
       styleUpdated_(window_, "style-updated", G_CALLBACK(onStyleUpdated), this),
       loadChanged_(view, "load-changed", G_CALLBACK(onLoadChanged), this) {
   update();
 }
+
+ViewBackground::~ViewBackground() { useSheet(""); }
 
 bool ViewBackground::isDark(GtkWidget* window) {
   const GdkRGBA c = themeBackground(window);
@@ -41,10 +51,24 @@ void ViewBackground::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoint
 }
 
 void ViewBackground::update() {
-  const GdkRGBA colour = !pageCommitted_ && isDark(window_) ? themeBackground(window_) : kWhite;
+  const bool dark = isDark(window_);
+  const GdkRGBA theme = themeBackground(window_);
+  const GdkRGBA colour = dark && !pageCommitted_ ? theme : kWhite;
   GdkRGBA current;
   webkit_web_view_get_background_color(view_, &current);
   if (!gdk_rgba_equal(&current, &colour)) webkit_web_view_set_background_color(view_, &colour);
+  useSheet(dark ? bodilessDocumentCss(theme) : "");
+}
+
+void ViewBackground::useSheet(const std::string& css) {
+  if (css == sheetCss_) return;
+  if (sheet_) webkit_user_content_manager_remove_style_sheet(content_, sheet_.get());
+  sheet_.reset();
+  sheetCss_ = css;
+  if (css.empty()) return;
+  sheet_.reset(webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+  webkit_user_content_manager_add_style_sheet(content_, sheet_.get());
 }
 
 }  // namespace quill::plugin::webkit

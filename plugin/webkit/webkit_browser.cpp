@@ -95,7 +95,7 @@ class WebKitBrowser final : public Browser {
         content_(webkit_user_content_manager_new()),
         window_(GTK_WIDGET(g_object_ref(gtk_offscreen_window_new()))),
         view_(createView()),
-        background_(view_.get(), registrar.window.gobj()),
+        background_(view_.get(), content_.get(), registrar.window.gobj()),
         source_(std::make_shared<texture::TextureSource>()),
         textureId_(textures_.registerTexture(source_)),
         frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),

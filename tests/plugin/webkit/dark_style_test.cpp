@@ -143,9 +143,18 @@ TEST_F(DarkStyle, NothingWhiteShowsBeforeThePagesFirstFrame) {
   waitUntil([&] { return texture->currentFrame().surface && centreOf(*texture) == dark; },
             "the empty view in the window's dark background");
 
+  // The empty view, as the program has it before its start address: scripts run in it, a
+  // preconnect link made and taken out. The engine draws it from then on, in the view's colour.
+  FrameRecorder frames(texture);
+  h.call(method::kExecuteJavaScript, channel::List{"function abc(e) { return 'abc:' + e }"});
+  h.call(method::kPreconnect, server.url("/"));
+  h.call(method::kSetSize, channel::List{1.0, 400.0, 699.0});
+  waitUntil([&] { return readFrame(*texture, 400, 700).at(200, 699) == 0; },
+            "a frame of the new size");
+  EXPECT_EQ(centreOf(*texture), dark) << "the empty view";
+
   // A page that has come as far as its head, then waits for the rest; long enough for the
   // engine to take it before the rest comes (it looks at the first bytes for their type).
-  FrameRecorder frames(texture);
   const std::string head =
       "<!DOCTYPE html><html><head><title>Held</title><!--" + std::string(4096, ' ') + "-->";
   server.serve("/held.html",
@@ -155,13 +164,12 @@ TEST_F(DarkStyle, NothingWhiteShowsBeforeThePagesFirstFrame) {
   h.call(method::kLoadUrl, server.url("/held.html"));
   h.waitForPage("document.title === 'Held'");
   // A frame of the committed document before its body: a new size makes the view draw one.
-  h.call(method::kSetSize, channel::List{1.0, 400.0, 699.0});
-  waitUntil([&] { return readFrame(*texture, 400, 700).at(200, 699) == 0; },
+  h.call(method::kSetSize, channel::List{1.0, 400.0, 700.0});
+  waitUntil([&] { return readFrame(*texture, 400, 700).at(200, 699) != 0; },
             "a frame of the new size");
   EXPECT_EQ(centreOf(*texture), dark) << "the committed page before its body";
   server.release("/held.html");
   waitUntil([&] { return centreOf(*texture) == kBlue; }, "the page's own colour");
-  h.call(method::kSetSize, channel::List{1.0, 400.0, 700.0});
   for (const auto pixel : frames.pixels) {
     if (pixel != kBlue) {
       EXPECT_EQ(pixel, dark) << "a frame before the page's own";
@@ -172,6 +180,10 @@ TEST_F(DarkStyle, NothingWhiteShowsBeforeThePagesFirstFrame) {
 TEST_F(DarkStyle, ThePageFollowsTheDesktopAtOnceWithItsChangeEvents) {
   h.load(server.url("/scheme.html"));
   EXPECT_EQ(h.eval(kPageIsDark), Value{true});
+  // A page that colours nothing itself and has not taken the dark scheme is on white, as in any
+  // browser, so its black text stays readable.
+  const auto texture = h.texture();
+  waitUntil([&] { return centreOf(*texture) == 0xffffff; }, "the light page on white");
   portal.setColourScheme(kLight);
   h.waitForScript("changes.join() === 'false'");
   EXPECT_EQ(h.eval(kPageIsDark), Value{false});
