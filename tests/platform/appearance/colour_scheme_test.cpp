@@ -63,13 +63,23 @@ TEST(ColourSchemeValue, IsTheNumberInsideAnyVariantsAndNothingElse) {
 
 class DesktopPreference : public ::testing::Test {
  protected:
-  // One bus for the whole program: GLib ends the process when its session bus goes.
-  static void SetUpTestSuite() { bus_ = std::make_unique<testing::PrivateSessionBus>(); }
-  static void TearDownTestSuite() { bus_.reset(); }
+  // One bus for the whole program: GDBus keeps the process's session bus connection once made,
+  // which must outlive the bus without ending the process.
+  static void SetUpTestSuite() {
+    bus_ = std::make_unique<testing::PrivateSessionBus>();
+    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    ASSERT_TRUE(connection_);
+    g_dbus_connection_set_exit_on_close(connection_.get(), FALSE);
+  }
+  static void TearDownTestSuite() {
+    bus_.reset();
+    connection_.reset();
+  }
   void SetUp() override { setPreferDark(false); }
   void TearDown() override { setPreferDark(false); }
 
   static inline std::unique_ptr<testing::PrivateSessionBus> bus_;
+  static inline glib::GObjectPtr<GDBusConnection> connection_;
 };
 
 TEST_F(DesktopPreference, IsReadAndFollowedAsTheDesktopChangesIt) {
@@ -97,9 +107,8 @@ TEST_F(DesktopPreference, WithoutAPortalNothingChangesOrIsSaidUntilOneComes) {
   EXPECT_TRUE(testing::waitFor([] {
     GError* error = nullptr;
     const glib::GVariantPtr reply(g_dbus_connection_call_sync(
-        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), "org.freedesktop.DBus",
-        "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr, nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error));
+        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error));
     const glib::GErrorPtr owned(error);
     return reply != nullptr;
   }));

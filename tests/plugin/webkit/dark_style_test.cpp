@@ -36,6 +36,13 @@ constexpr const char* kOwnPageBackground = "getComputedStyle(document.body).back
 // desktop's preference on it, as the program makes it before its window.
 testing::PrivateSessionBus& bus() {
   static testing::PrivateSessionBus bus;
+  // GDBus keeps the process's connection to it, which must outlive the bus without ending the
+  // process.
+  static const glib::GObjectPtr<GDBusConnection> connection = [] {
+    glib::GObjectPtr<GDBusConnection> made(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (made) g_dbus_connection_set_exit_on_close(made.get(), FALSE);
+    return made;
+  }();
   return bus;
 }
 void startReader() {
