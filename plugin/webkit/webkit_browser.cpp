@@ -37,6 +37,7 @@
 #include "plugin/webkit/tooltip_watch.h"
 #include "plugin/webkit/unreachable_page.h"
 #include "plugin/webkit/unread_count.h"
+#include "plugin/webkit/view_background.h"
 #include "plugin/webkit/window_visibility.h"
 
 namespace quill::plugin {
@@ -94,6 +95,7 @@ class WebKitBrowser final : public Browser {
         content_(webkit_user_content_manager_new()),
         window_(GTK_WIDGET(g_object_ref(gtk_offscreen_window_new()))),
         view_(createView()),
+        background_(view_.get(), content_.get(), registrar.window.gobj()),
         source_(std::make_shared<texture::TextureSource>()),
         textureId_(textures_.registerTexture(source_)),
         frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),
@@ -383,6 +385,7 @@ class WebKitBrowser final : public Browser {
   // Declared before every part that connects to them, so they outlive the parts.
   ToplevelPtr window_;
   glib::GObjectPtr<WebKitWebView> view_;
+  ViewBackground background_;
   std::shared_ptr<texture::TextureSource> source_;
   std::int64_t textureId_;
   OffscreenFrames frames_;

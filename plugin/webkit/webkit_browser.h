@@ -38,6 +38,9 @@
 //      and Ctrl+wheel that the page leaves unhandled, kept per site in the profile
 //  [x] The unread count at the start of the page's title on the program's icon in docks
 //      (com.canonical.Unity.LauncherEntry)
+//  [x] Light or dark as the program's window: prefers-color-scheme follows GTK's settings, our own
+//      pages take the dark scheme, and until the page paints the view is the dark window's
+//      background (its own colour before the first page, a style sheet of ours before a body)
 // Missing features or issues:
 //  [ ] The find bar's "n of m" counts its steps from the first match it shows, which the engine
 //      looks for from the page's selection: the engine says how many matches there are, not which
