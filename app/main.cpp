@@ -4,6 +4,7 @@
 #include "app/my_app.h"
 #include "app/plugin_loading.h"
 #include "app/program_window.h"
+#include "platform/appearance/colour_scheme.h"
 #include "platform/async/future.h"
 #include "platform/async/unhandled_error.h"
 #include "platform/channel/messenger.h"
@@ -91,6 +92,9 @@ void runApp(const quill::app::MyApp& app) {
 int main(int argc, char** argv) {
   quill::text::setUpTranslations(quill::text::localeFolderBesideProgram());
   return quill::window::runApplication(kApplication, argc, argv, [] {
+    // Before the window, so that a portal that answers at once is in its first frame; nothing
+    // waits for it.
+    static const quill::appearance::DesktopColourScheme colourScheme(gtk_settings_get_default());
     webViewPlugin();  // holds the calls from now on
     pluginLoading();
     init();

@@ -18,6 +18,8 @@ if [ -x "$build/app/quill" ]; then
   echo "== start-up beside chromium --app and a plain WebKit view"
   start_url=$(sed -n 's/^QUILL_START_URL:STRING=//p' "$build/CMakeCache.txt")
   bash "$(dirname "$0")/startup/startup.sh" "$build" "$start_url" || status=1
+  echo "== memory by process and mapping beside a plain WebKit view"
+  bash "$(dirname "$0")/startup/memory.sh" "$build" "$start_url" || status=1
   echo "== key latency beside a plain WebKit view"
   bash "$(dirname "$0")/input/run.sh" "$build" "$start_url" || status=1
   echo "== soak: memory after 1,000 reloads and 100,000 pointer moves"

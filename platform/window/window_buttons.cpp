@@ -1,7 +1,8 @@
 #include "platform/window/window_buttons.h"
-#include "platform/text/translation.h"
 
 #include <gtkmm/cssprovider.h>
+
+#include "platform/text/translation.h"
 
 namespace quill::window {
 namespace {
@@ -9,15 +10,17 @@ namespace {
 constexpr int kStripWidth = 64;
 constexpr int kButtonSize = 22;
 
+// In the theme's own colours, so the buttons are light on a light theme and dark on a dark one,
+// and follow a change of either at once.
 const char* kCss = R"(
 .quill-window-buttons { margin: 4px; }
-.quill-drag-strip { background-color: rgba(0, 0, 0, 0.08); border-radius: 4px; }
+.quill-drag-strip { background-color: alpha(@theme_fg_color, 0.08); border-radius: 4px; }
 .quill-window-button {
   min-width: 16px; min-height: 16px; padding: 2px; margin-left: 2px;
   border-radius: 4px; border: none; box-shadow: none;
-  background-image: none; background-color: rgba(255, 255, 255, 0.75);
+  background-image: none; background-color: alpha(@theme_base_color, 0.75);
 }
-.quill-window-button:hover { background-color: rgba(220, 220, 220, 0.95); }
+.quill-window-button:hover { background-color: alpha(mix(@theme_base_color, @theme_fg_color, 0.15), 0.95); }
 .quill-window-button.close:hover { background-color: rgba(224, 27, 36, 0.9); color: white; }
 )";
 

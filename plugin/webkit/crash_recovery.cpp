@@ -27,8 +27,10 @@ std::string errorPage(const std::string& uri, bool outOfMemory) {
                              "was not loaded again.")
                          : _("Its web process crashed twice within a minute, so it was not "
                              "loaded again."));
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-         "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>" + title +
+  // The light or dark scheme the desktop prefers, in the engine's own colours for each.
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+         "<meta name=\"color-scheme\" content=\"light dark\"><title>" +
+         title + "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>" + title +
          "</h1><p>" + why + "</p><p>" + escapedUri +
          "</p><p><button id=\"reload\" autofocus data-page=\"" + escapedUri +
          "\" onclick=\"location.replace(this.dataset.page)\">" + escape(_("Reload")) +

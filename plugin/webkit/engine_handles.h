@@ -12,6 +12,11 @@ struct UserScriptUnref {
 };
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
+struct UserStyleSheetUnref {
+  void operator()(WebKitUserStyleSheet* sheet) const { webkit_user_style_sheet_unref(sheet); }
+};
+using UserStyleSheetPtr = std::unique_ptr<WebKitUserStyleSheet, UserStyleSheetUnref>;
+
 struct ScriptMessageReplyUnref {
   void operator()(WebKitScriptMessageReply* reply) const {
     webkit_script_message_reply_unref(reply);

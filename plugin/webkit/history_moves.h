@@ -11,6 +11,9 @@ namespace quill::plugin::webkit {
 // The mouse's back and forward buttons, as X and GDK number them.
 inline constexpr int kBackButton = 8;
 inline constexpr int kForwardButton = 9;
+inline constexpr bool isHistoryButton(int button) {
+  return button == kBackButton || button == kForwardButton;
+}
 
 // One step back or forward; nothing where there is nothing to go to.
 void moveInHistory(WebKitWebView* view, bool forward);

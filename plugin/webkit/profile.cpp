@@ -2,8 +2,8 @@
 
 #include "platform/glib/handles.h"
 #include "platform/log/startup_trace.h"
+#include "plugin/webkit/browser_ui/media_permissions.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
-#include "plugin/webkit/browser_ui/spelling.h"
 #include "plugin/webkit/profile_folder.h"
 
 namespace quill::plugin::webkit {
@@ -28,17 +28,11 @@ WebKitWebContext* createContext() {
   // The page's process sees the system's files and its own data only, nothing else of the home
   // folder: downloads and uploads go through the engine's other processes.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
-  // Once the loop is idle: loading the dictionaries takes a tenth of a second, which the page's
-  // first frame need not wait for, and nothing is typed before the page shows.
-  g_idle_add_full(
-      G_PRIORITY_LOW,
-      [](gpointer c) {
-        browser_ui::enableSpellChecking(WEBKIT_WEB_CONTEXT(c));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(context.get()), g_object_unref);
+  // The spelling dictionaries load once a field is about to be typed into (SpellingOnDemand).
   glib::GCharPtr permissionsFile(g_build_filename(dataDir, "notification-permissions", nullptr));
   browser_ui::rememberNotificationPermissions(context.get(), permissionsFile.get());
+  glib::GCharPtr mediaFile(g_build_filename(dataDir, "media-permissions", nullptr));
+  browser_ui::rememberMediaPermissions(context.get(), mediaFile.get());
   glib::GCharPtr cookieFile(g_build_filename(dataDir, kCookieFile, nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                cookieFile.get(),

@@ -17,10 +17,12 @@ std::string escaped(const std::string& text) {
 }
 
 // Centred and clear of the window buttons at the top; the service's users read French first.
+// Dark when the desktop is, following it while it shows.
 // (Reloading would show this page again: it stands in for the address.)
 std::string pageHtml(const std::string& uri, const std::string& why) {
   return R"html(<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width">
+<meta name="color-scheme" content="light dark">
 <title>Service injoignable — Service unreachable</title>
 <style>
 body{font-family:sans-serif;margin:0;min-height:100vh;display:flex;align-items:center;
@@ -29,6 +31,8 @@ main{max-width:22em;padding:4em 1.5em 2em;text-align:center}
 h1{font-size:1.3em;margin:0 0 .4em}p{margin:.4em 0 1em;line-height:1.4}
 .en{color:#555}.why{font-size:.8em;color:#777;word-break:break-all}
 button{font-size:1em;padding:.5em 2em;margin:1em 0}
+@media (prefers-color-scheme:dark){body{background:#242424;color:#ddd}.en{color:#aaa}
+.why{color:#888}}
 </style></head><body><main>
 <h1>Le service est injoignable</h1>
 <p>Vérifiez votre connexion à Internet. La page se recharge d'elle-même dès que possible.</p>

@@ -37,6 +37,7 @@
 #include "plugin/webkit/tooltip_watch.h"
 #include "plugin/webkit/unreachable_page.h"
 #include "plugin/webkit/unread_count.h"
+#include "plugin/webkit/view_background.h"
 #include "plugin/webkit/window_visibility.h"
 
 namespace quill::plugin {
@@ -94,6 +95,7 @@ class WebKitBrowser final : public Browser {
         content_(webkit_user_content_manager_new()),
         window_(GTK_WIDGET(g_object_ref(gtk_offscreen_window_new()))),
         view_(createView()),
+        background_(view_.get(), content_.get(), registrar.window.gobj()),
         source_(std::make_shared<texture::TextureSource>()),
         textureId_(textures_.registerTexture(source_)),
         frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),
@@ -113,7 +115,7 @@ class WebKitBrowser final : public Browser {
         crashRecovery_(view_.get()),
         unreachable_(view_.get()),
         links_(view_.get(), registrar.window.gobj()),
-        dragAndDrop_(registrar.window.gobj(), viewWidget(), [this] { pointer_.forgetButtons(); }),
+        dragAndDrop_(registrar.window.gobj(), view_.get(), [this] { pointer_.forgetButtons(); }),
         findBar_(view_.get(), registrar.window.gobj(),
                  [this](GtkWindow* bar) { keys_.giveKeysTo(bar); }) {
     WebKitWebView* view = view_.get();
@@ -252,13 +254,13 @@ class WebKitBrowser final : public Browser {
       // and forward buttons would click the page: they move in the history, on their release, as
       // in a browser.
       case PointerAction::Press:
-        if (button == kBackButton || button == kForwardButton) break;
+        if (isHistoryButton(button)) break;
         // A click into the page gives it the keys back; the find bar stays open.
         keys_.giveKeysTo(nullptr);
         pointer_.press(x, y, button, modifiers);
         break;
       case PointerAction::Release:
-        if (button == kBackButton || button == kForwardButton) {
+        if (isHistoryButton(button)) {
           moveInHistory(view_.get(), button == kForwardButton);
           break;
         }
@@ -383,6 +385,7 @@ class WebKitBrowser final : public Browser {
   // Declared before every part that connects to them, so they outlive the parts.
   ToplevelPtr window_;
   glib::GObjectPtr<WebKitWebView> view_;
+  ViewBackground background_;
   std::shared_ptr<texture::TextureSource> source_;
   std::int64_t textureId_;
   OffscreenFrames frames_;

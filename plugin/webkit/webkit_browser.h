@@ -32,10 +32,15 @@
 //  [x] Certificate errors refused; one reload after a web-process crash, an error page with a
 //      "Reload" button after two within a minute
 //  [x] A page of our own when the service cannot be reached, tried again by itself
+//  [x] Drag and drop within the page, from other programs into it and out of it; local files
+//      dropped from another program given to the page by scripts of ours, the engine giving none
 //  [x] The page's zoom in a browser's steps (30 % to 300 %) from Ctrl+plus, Ctrl+minus, Ctrl+0
 //      and Ctrl+wheel that the page leaves unhandled, kept per site in the profile
 //  [x] The unread count at the start of the page's title on the program's icon in docks
 //      (com.canonical.Unity.LauncherEntry)
+//  [x] Light or dark as the program's window: prefers-color-scheme follows GTK's settings, our own
+//      pages take the dark scheme, and until the page paints the view is the dark window's
+//      background (its own colour before the first page, a style sheet of ours before a body)
 // Missing features or issues:
 //  [ ] The find bar's "n of m" counts its steps from the first match it shows, which the engine
 //      looks for from the page's selection: the engine says how many matches there are, not which
@@ -48,6 +53,9 @@
 //  [ ] A frame id is chosen by the script in each document, not the engine's own frame id
 //  [ ] Ctrl+wheel is the page's when one of its listeners stops it from reaching the window; a
 //      script of ours then never sees it, and the engine scrolls as for any wheel
+//  [ ] Dropped files: the page's drag events for them are not trusted ones; a folder is not given;
+//      an upload area inside a frame gets none (the events go to the main document); 256 MiB
+//      take some 30 s to reach the page, the script's arguments being slow to cross
 #pragma once
 
 #include <memory>

@@ -17,6 +17,8 @@ import tempfile
 import threading
 import time
 
+import screen
+
 WAIT = 8  # seconds a row waits for the page to show what it expects
 
 
@@ -97,6 +99,11 @@ class Table:
             self.origin = (int(fields['X']), int(fields['Y']))
         self.resets = 0
         self.mark = 0
+        log = os.environ.get('QUILL_E2E_PROGRAM_LOG')
+        # The subject's standard error; None for the plain view, which logs nothing of its own.
+        self.program_log = None
+        if log and os.path.basename(log).startswith('quill'):
+            self.program_log = lambda: open(log, errors='replace').read()
 
     def main_window(self):
         ids = until(lambda: run('xdotool', 'search', '--onlyvisible', '--pid', self.pid).split(), 30)
@@ -114,7 +121,9 @@ class Table:
             return (self.weston[0] + x0 * self.scale, self.weston[1] + y0 * self.scale,
                     (x1 - x0) * self.scale, (y1 - y0) * self.scale)
         ours = [v for v in weston_views() if v['pid'] == str(self.pid) and 'cursor' not in v['role']]
-        main = [v for v in ours if v['what'].startswith("top-level window 'Quill'")]
+        # A plain view for comparison has a window of another title.
+        main = ([v for v in ours if v['what'].startswith("top-level window 'Quill'")] or
+                [v for v in ours if v['what'].startswith('top-level window')])
         if not main:
             raise SystemExit(f'input_table: no window of {self.pid} on weston: {ours}')
         return [on_x(main[0]['box'])] + [on_x(v['box']) for v in ours if v is not main[0]]
@@ -542,7 +551,19 @@ def context_menu_paste(t):
     t.expect_value('a', 'via the menu')
 
 
+def dictionaries_loaded_over(t, field):
+    """Rests the pointer over `field` until the program has loaded its spelling dictionaries, which
+    it does in a pause of the user's once a field is pointed at (it says so in its log; the plain
+    view has no such log and has loaded its own at start)."""
+    x, y = t.point(field)
+    xdo('mousemove', '--sync', x, y)
+    if t.program_log is not None:
+        if not until(lambda: 'Loading the spelling dictionaries' in t.program_log()):
+            raise Row('the dictionaries did not load with the pointer over the field')
+
+
 def spelling_suggestion(t):
+    dictionaries_loaded_over(t, 'area')
     t.click('area')
     t.type('bonjuor ')
     t.expect_value('area', 'bonjuor ')
@@ -552,6 +573,25 @@ def spelling_suggestion(t):
     t.expect_popup(True)
     t.key('Down', 'Return')
     t.expect_value('area', 'bonjour ')
+
+
+def spelling_marks(t):
+    # A word typed right after the click into a field pointed at is underlined, in the checker's
+    # red dots (pale red, blended over the field's white; the field's text is grey, its focus ring
+    # blue).
+    dictionaries_loaded_over(t, 'area')
+    t.click('area')
+    t.type('bonjuor ')
+    t.expect_value('area', 'bonjuor ')
+    _, _, width, height = t.boxes['area']
+    x, y = t.point('area', 0, 0)
+    grab = screen.grabber((x, y, width * t.scale, height * t.scale))
+    def underlined():
+        img, _, _ = grab()
+        return any(r > 200 and r - g > 60 and abs(g - b) < 20 for r, g, b in
+                   (img.pixel(i, j) for j in range(img.height) for i in range(img.width)))
+    if not until(underlined):
+        raise Row('the misspelt word was not underlined')
 
 
 def link_to_another_site(t):
@@ -975,8 +1015,9 @@ def drag_escape(t):
     t.expect_none('drop')
 
 
-def drop_from_peer(t, target, data):
-    """Drags DATA, offered as TARGET by the peer program, onto the page's drop area."""
+def drop_from_peer(t, target, data, dropped=True):
+    """Drags DATA, offered as TARGET by the peer program, onto the page's drop area; the page's
+    drop event, or with dropped=False, the page's last dragover where no drop must come."""
     with Peer('source', target, data) as peer:
         start = peer.point(peer.box[2] // 2, peer.box[3] // 2)
         end = t.point('dnd-drop')
@@ -988,16 +1029,18 @@ def drop_from_peer(t, target, data):
                 raise Row(f'the drag never came over the drop area: {t.events()}')
         finally:
             xdo('mouseup', 1)
-        t.expect_event('drop', target='dnd-drop')
+        if dropped:
+            t.expect_event('drop', target='dnd-drop')
         if until(lambda: peer.reports('drag-end')) == []:
             raise Row(f'the peer\'s drag did not end: {peer.lines}')
+    if not dropped:
+        over = last(t.events(), 'dragover', target='dnd-drop')
+        t.expect_none('drop')
+        return over
     return last(t.events(), 'drop', target='dnd-drop')
 
 
 def file_dropped_in(t):
-    if not os.environ.get('QUILL_INPUT_ENGINE_LIMITS'):
-        raise Skip('WebKitGTK 2.50 gives a page no file dropped on it, on screen or off '
-                   '(QUILL_INPUT_ENGINE_LIMITS=1 runs the row)')
     with tempfile.NamedTemporaryFile('w', prefix='quill-dropped-', suffix='.txt') as dropped:
         dropped.write('dropped content\n')
         dropped.flush()
@@ -1006,6 +1049,13 @@ def file_dropped_in(t):
         if drop['files'] != [name] or 'Files' not in drop['types']:
             raise Row(f'the drop did not carry the file: {drop}')
         t.expect_event('dropped-file', name=name, content='dropped content\n')
+
+
+def folder_dropped_in(t):
+    with tempfile.TemporaryDirectory(prefix='quill-dropped-') as folder:
+        over = drop_from_peer(t, 'text/uri-list', 'file://' + folder + '\r\n', dropped=False)
+        if over['types'] != ['Files']:
+            raise Row(f'the drag did not offer files: {over}')
 
 
 def text_dropped_in(t):
@@ -1020,8 +1070,9 @@ def link_dropped_in(t):
         raise Row(f'the drop did not carry the link: {drop}')
 
 
-def drag_out(t, start, into, expect):
-    """Drags from start in the page to the peer's entry or image area; expect(peer) says it got it."""
+def drag_out(t, start, source, into, expect):
+    """Drags the element SOURCE from start in the page to the peer's entry or image area;
+    expect(peer) says it got it."""
     with Peer('target') as peer:
         end = peer.point(peer.box[2] // 2, 12 if into == 'entry' else peer.box[3] - 40)
         try:
@@ -1033,6 +1084,9 @@ def drag_out(t, start, into, expect):
         got = until(lambda: expect(peer))
         if not got:
             raise Row(f'the peer got {peer.reports()}')
+        # The page's drag ends once the peer finished the drop; closed before, the peer would
+        # leave the drag open and the page waiting.
+        t.expect_event('dragend', target=source)
 
 
 def text_dragged_out(t):
@@ -1040,18 +1094,18 @@ def text_dragged_out(t):
     t.expect('the paragraph selected',
              lambda ev: any(e['ev'] == 'selection' and e['text'].strip() == 'outbound' for e in ev),
              lambda ev: [e['text'] for e in ev if e['ev'] == 'selection'][-2:])
-    drag_out(t, t.point('dnd-text'), 'entry',
+    drag_out(t, t.point('dnd-text'), 'dnd-text', 'entry',
              lambda peer: any(r['text'].strip() == 'outbound' for r in peer.reports('text')))
 
 
 def link_dragged_out(t):
     link = 'https://app.quill.example/fr/application/linked'
-    drag_out(t, t.point('dnd-link'), 'entry',
+    drag_out(t, t.point('dnd-link'), 'dnd-link', 'entry',
              lambda peer: any(r['text'] == link for r in peer.reports('text')))
 
 
 def image_dragged_out(t):
-    drag_out(t, t.point('dnd-img'), 'images',
+    drag_out(t, t.point('dnd-img'), 'dnd-img', 'images',
              lambda peer: any(r['size'] == [24, 24] for r in peer.reports('image')))
 
 
@@ -1592,6 +1646,8 @@ ROWS = [
     ('a sign-in pop-up: opened, says hello, answered, closed by its page', signin_popup),
     ('a download shows in the strip, dismissed with a click', download_strip),
     ("a misspelt word: the menu's suggestion replaces it", spelling_suggestion),
+    ('a misspelt word typed right after the click into a field pointed at is underlined',
+     spelling_marks),
     ('a link to another site opens in the default browser, the page stays', link_to_another_site),
     ("the context menu's Open Link in Browser hands the link to the default browser",
      open_link_in_browser),
@@ -1619,6 +1675,7 @@ ROWS = [
     ('a drag within the page reorders a list', drag_within_page),
     ('Escape cancels a drag within the page', drag_escape),
     ('a file dropped from another program is read by the page', file_dropped_in),
+    ('a folder dropped from another program is not given to the page', folder_dropped_in),
     ('a text dropped from another program', text_dropped_in),
     ('a link dropped from another program', link_dropped_in),
     ('a selected text dragged out to another program', text_dragged_out),

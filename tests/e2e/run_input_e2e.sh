@@ -46,11 +46,13 @@ run_table() {  # label, then the command that shows the page
   local label=$1
   shift
   : >events
-  "$@" >"$label.out" 2>"$label.err" &
+  # The program's debug lines too, which a row may wait for (the plain view writes none).
+  G_MESSAGES_DEBUG=Quill "$@" >"$label.out" 2>"$label.err" &
   local pid=$!
   pids+=($pid)
   echo "== $label"
-  python3 "$here/input_table.py" events "$pid" "${rows[@]}" || status=1
+  QUILL_E2E_PROGRAM_LOG="$PWD/$label.err" python3 "$here/input_table.py" events "$pid" \
+    "${rows[@]}" || status=1
   kill "$pid" 2>/dev/null || true
   if [ $status -ne 0 ]; then
     echo "--- $label stderr"

@@ -3,7 +3,7 @@
 # network namespaces, as run_e2e.sh): weston runs nested in this run's X server, and the program is
 # its client with no X display at all. xdotool into weston's X window reaches the program as real
 # Wayland input through weston's seat; the view is found on weston's own screenshots.
-# Usage: run_wayland_e2e.sh PROGRAM START_URL
+# Usage: run_wayland_e2e.sh PROGRAM START_URL (QUILL_INPUT_REFERENCE: see the drag rows below)
 set -euo pipefail
 program=$(realpath "$1")
 start_url=$2
@@ -140,8 +140,10 @@ rows=(
   'Shift+click extends a text selection' 'Shift+wheel scrolls sideways'
   'Ctrl+wheel goes to the page, which keeps it' 'Alt+drag reaches the page'
   "the page's own undo and redo"
-  # Drag and drop within the page; on this weston Escape does not cancel a drag, and the rows with
-  # a program of the test's own need its window's place, which a Wayland client is not told.
+  # Drag and drop within the page. On this weston Escape does not cancel a drag, for a plain
+  # on-screen view either (QUILL_INPUT_REFERENCE below runs the row there): weston's drag takes
+  # the keyboard and cancels nothing on Escape. The rows with a program of the test's own need its
+  # window's place, which a Wayland client is not told.
   'a drag within the page reorders a list'
   # Find in page: the bar's keys through weston's seat.
   'find in page: Ctrl+F, a word, next and previous by Return, F3 and Ctrl+G, Escape gives the keys back'
@@ -177,6 +179,20 @@ check "the close button ends the program" \
   xdotool mousemove --sync $((wx + vx + 385)) $((wy + vy + 15)) click 1
 check "  ... and it ends" wait_for 10 gone
 check "no toolkit warnings" no_toolkit_errors scale1.err
+# With QUILL_INPUT_REFERENCE=PROGRAM (bench's plain_webkit_view), the drag rows also run on that
+# plain on-screen view on this weston, for comparison only: what it does there is the engine's and
+# the compositor's.
+if [ -n "${QUILL_INPUT_REFERENCE:-}" ]; then
+  echo "== the drag rows on a plain on-screen view"
+  : >events
+  env -u DISPLAY GDK_BACKEND=wayland "$QUILL_INPUT_REFERENCE" "$start_url" >plain-view.out \
+    2>plain-view.err &
+  reference=$!
+  pids+=($reference)
+  python3 "$here/input_table.py" events "$reference" --wayland "$wx,$wy,1" \
+    'a drag within the page reorders a list' 'Escape cancels a drag within the page' || true
+  kill "$reference"
+fi
 kill "$weston"
 
 echo "== weston at scale 2"

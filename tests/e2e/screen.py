@@ -4,6 +4,10 @@
                                           phase can be too short for `import`), saves the first
                                           frame of each phase as OUTDIR/<phase>.ppm, appends each
                                           new phase to OUTDIR/phases, and stops at the page
+  screen.py light X,Y,W,H OUTDIR SECONDS  grabs the window area as watch does, until the page; of
+                                          each grab in which the window shows, prints the share of
+                                          light pixels, one line each, and saves the lightest
+                                          grab as OUTDIR/lightest.ppm; prints "page" at the page
   screen.py phase SHOT.ppm X,Y,W,H        prints the phase a screenshot of the root window shows
   screen.py tooltip SHOT.ppm X,Y          prints where a white tooltip box starts right of and
                                           below the root position X,Y, or "none"
@@ -125,6 +129,18 @@ def phase(img):
     return 'other'
 
 
+def light_share(img):
+    """The share of light pixels (every channel above 200), sampled on a grid of 4 pixels."""
+    samples = [img.pixel(x, y) for y in range(0, img.height, 4) for x in range(0, img.width, 4)]
+    return sum(min(c) > 200 for c in samples) / len(samples)
+
+
+def window_shows(img):
+    """Xvfb's root window is a weave of black and white pixels; the window's background is even."""
+    x, y = 20, img.height - 20
+    return img.pixel(x, y) == img.pixel(x + 1, y) == img.pixel(x, y + 1)
+
+
 def tooltip(img, px, py):
     """The top-left of the first white 20 × 8 block within 60 pixels right of and below (px, py)."""
     for y in range(py, min(py + 60, img.height - 8)):
@@ -173,6 +189,24 @@ def main():
                 break
             time.sleep(0.005)
         print(' '.join(seen))
+    elif command == 'light':
+        geometry, out, seconds = geometry_of(sys.argv[2]), sys.argv[3], float(sys.argv[4])
+        grab = grabber(geometry)
+        lightest = -1
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            img, data, stride = grab()
+            if phase(img) == 'page':
+                print('page', flush=True)
+                break
+            if not window_shows(img):
+                continue
+            share = light_share(img)
+            print('%.3f' % share, flush=True)
+            if share > lightest:
+                lightest = share
+                save_ppm(os.path.join(out, 'lightest.ppm'), data, stride, geometry[2], geometry[3])
+            time.sleep(0.005)
     elif command == 'phase':
         print(phase(load_ppm(sys.argv[2], geometry_of(sys.argv[3]))))
     elif command == 'tooltip':

@@ -40,7 +40,9 @@ constexpr const char* kConfig = R"(<!DOCTYPE busconfig PUBLIC
 
 std::string message(const GError* error) { return error != nullptr ? error->message : "?"; }
 
-glib::GObjectPtr<GSubprocess> start(const char* what, const std::vector<const char*>& argv) {
+}  // namespace
+
+glib::GObjectPtr<GSubprocess> startProcess(const char* what, const std::vector<const char*>& argv) {
   std::vector<const char*> terminated = argv;
   terminated.push_back(nullptr);
   GError* error = nullptr;
@@ -51,7 +53,6 @@ glib::GObjectPtr<GSubprocess> start(const char* what, const std::vector<const ch
   return process;
 }
 
-// The first line `process` writes on its standard output, or "" if none comes in time.
 std::string firstLine(GSubprocess* process) {
   const glib::GObjectPtr<GDataInputStream> out(
       g_data_input_stream_new(g_subprocess_get_stdout_pipe(process)));
@@ -79,8 +80,7 @@ std::string firstLine(GSubprocess* process) {
   return line.text;
 }
 
-// Ends `process`, by force if it does not end in time.
-void stop(GSubprocess* process) {
+void stopProcess(GSubprocess* process) {
   bool ended = false;
   g_subprocess_wait_async(
       process, nullptr,
@@ -92,8 +92,6 @@ void stop(GSubprocess* process) {
   }
 }
 
-}  // namespace
-
 PrivateSessionBus::PrivateSessionBus() {
   const glib::GCharPtr folder(g_dir_make_tmp("quill-session-bus-XXXXXX", nullptr));
   if (!folder) throw std::runtime_error("no folder for the session bus");
@@ -104,15 +102,15 @@ PrivateSessionBus::PrivateSessionBus() {
   std::ofstream(configFile) << config;
 
   const std::string configOption = "--config-file=" + configFile;
-  daemon_ =
-      start("dbus-daemon", {"dbus-daemon", "--nofork", "--print-address=1", configOption.c_str()});
+  daemon_ = startProcess("dbus-daemon",
+                         {"dbus-daemon", "--nofork", "--print-address=1", configOption.c_str()});
   address_ = firstLine(daemon_.get());
   if (address_.empty()) throw std::runtime_error("dbus-daemon did not say its address in time");
   g_setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), TRUE);
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
-  stop(daemon_.get());
+  stopProcess(daemon_.get());
   g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
   std::error_code ignored;  // nothing to report once the tests are over
   std::filesystem::remove_all(folder_, ignored);
@@ -130,14 +128,14 @@ NotificationServer::NotificationServer(const PrivateSessionBus& bus)
   if (!connection_)
     throw std::runtime_error("cannot connect to the private bus: " + message(error));
   // Debian's interpreter: its GObject bindings (python3-gi) are the ones installed.
-  process_ = start("the notification server",
-                   {"/usr/bin/python3", QUILL_NOTIFICATION_SERVER, record_.c_str()});
+  process_ = startProcess("the notification server",
+                          {"/usr/bin/python3", QUILL_NOTIFICATION_SERVER, record_.c_str()});
   if (firstLine(process_.get()) != "ready")
     throw std::runtime_error("the notification server did not get its name in time");
 }
 
 NotificationServer::~NotificationServer() {
-  stop(process_.get());
+  stopProcess(process_.get());
   g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
 }
 

@@ -30,6 +30,14 @@ class PrivateSessionBus {
   std::string address_;
 };
 
+// A process of the test's own, its standard output a pipe; throws, saying `what`, if it does not
+// start.
+glib::GObjectPtr<GSubprocess> startProcess(const char* what, const std::vector<const char*>& argv);
+// The first line `process` writes on its standard output, or "" if none comes in time.
+std::string firstLine(GSubprocess* process);
+// Ends `process`, by force if it does not end in time.
+void stopProcess(GSubprocess* process);
+
 struct RecordedNotification {
   guint32 id = 0;
   std::string appName, summary, body;

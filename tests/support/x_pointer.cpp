@@ -22,6 +22,16 @@ void XPointer::moveTo(int x, int y) {
   XFlush(xDisplay(widget_));
 }
 
+void XPointer::press(unsigned button) {
+  XTestFakeButtonEvent(xDisplay(widget_), button, True, 0);
+  XFlush(xDisplay(widget_));
+}
+
+void XPointer::release(unsigned button) {
+  XTestFakeButtonEvent(xDisplay(widget_), button, False, 0);
+  XFlush(xDisplay(widget_));
+}
+
 void XPointer::click(unsigned button) {
   XTestFakeButtonEvent(xDisplay(widget_), button, True, 0);
   XTestFakeButtonEvent(xDisplay(widget_), button, False, 0);

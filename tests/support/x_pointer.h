@@ -11,6 +11,8 @@ class XPointer {
   explicit XPointer(GtkWidget* widget) : widget_(widget) {}
   void moveTo(int x, int y);
   void click(unsigned button);  // where the pointer is
+  void press(unsigned button);
+  void release(unsigned button);
 
  private:
   GtkWidget* widget_;

@@ -18,7 +18,8 @@ BrowserUi::BrowserUi(WebKitWebView* view, GtkWindow* parent)
       permissions_(view, parent),
       notifications_(view, parent),
       printing_(view, parent),
-      unresponsivePage_(view, parent) {}
+      unresponsivePage_(view, parent),
+      spelling_(view) {}
 
 void installBrowserUi(WebKitWebView* view, GtkWindow* parent) {
   browser_ui::keepUntilDestroyed(GTK_WIDGET(view), std::make_unique<BrowserUi>(view, parent));

@@ -16,7 +16,8 @@
 //      download folder, the download in the strip); the checker's suggestions for a misspelt
 //      word, cut, copy, paste, select all, print, inspect (the inspector opens on the page, not
 //      on the element under the pointer)
-//  [x] spell checking in the user's languages, else French and English
+//  [x] spell checking in the user's languages, else French and English, its dictionaries loaded
+//      once a field is about to be typed into
 //  [x] printing: window.print() and the menu open GTK's print dialog
 //  [x] <input type=file>
 //  [x] <input type=color>: GTK's palette in a dialog of ours, as wide as fits the window
@@ -52,6 +53,7 @@
 #include <webkit2/webkit2.h>
 
 #include "plugin/webkit/browser_ui/parts.h"
+#include "plugin/webkit/browser_ui/spelling.h"
 
 namespace quill::plugin::webkit {
 
@@ -76,6 +78,7 @@ class BrowserUi {
   browser_ui::Notifications notifications_;
   browser_ui::Printing printing_;
   browser_ui::UnresponsivePage unresponsivePage_;
+  browser_ui::SpellingOnDemand spelling_;
 };
 
 // The browser UI of a view that no browser owns: it lives until `view` is destroyed.

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "plugin/webkit/browser_ui/placement.h"
-
 namespace quill::plugin::webkit::browser_ui {
 
 DownloadStrip::DownloadStrip(GtkWidget* view, GtkWindow* parent)
@@ -15,7 +13,8 @@ DownloadStrip::DownloadStrip(GtkWidget* view, GtkWindow* parent)
       parent_(parent),
       window_(gtk_window_new(GTK_WINDOW_POPUP)),
       scroller_(gtk_scrolled_window_new(nullptr, nullptr)),
-      rows_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+      rows_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
+      watch_(view, parent, [this] { place(); }) {
   gtk_widget_set_name(window_, "download-strip");
   gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(window_), TRUE);
@@ -32,12 +31,6 @@ DownloadStrip::DownloadStrip(GtkWidget* view, GtkWindow* parent)
 
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "size-allocate", G_CALLBACK(onAllocate), this);
-  parentConfigure_ = {parent, "configure-event", G_CALLBACK(onParentConfigure), this};
-  parentAllocate_ = {parent, "size-allocate", G_CALLBACK(onParentAllocate), this, G_CONNECT_AFTER};
-  parentMap_ = {parent, "map", G_CALLBACK(onParentShownOrHidden), this};
-  parentUnmap_ = {parent, "unmap", G_CALLBACK(onParentShownOrHidden), this};
-  parentState_ = {parent, "window-state-event", G_CALLBACK(onParentState), this};
-  viewAllocate_ = {view, "size-allocate", G_CALLBACK(onParentAllocate), this, G_CONNECT_AFTER};
   viewDestroy_ = {view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer window) {
                     gtk_widget_destroy(GTK_WIDGET(window));
                   }),
@@ -82,25 +75,18 @@ void DownloadStrip::place() {
   }
   g_list_free(children);
 
-  GdkWindow* parentWindow = gtk_widget_get_window(GTK_WIDGET(parent_));
-  const bool onScreen = rowSeen && parentWindow != nullptr &&
-                        gtk_widget_get_mapped(GTK_WIDGET(parent_)) && !parentIconified_;
-  if (!onScreen) {
+  const std::optional<GdkRectangle> shown = watch_.onScreen();
+  if (!rowSeen || !shown) {
     gtk_widget_hide(window_);
     return;
   }
-  const GdkRectangle shown = toParent(
-      view_, parent_,
-      {0, 0, gtk_widget_get_allocated_width(view_), gtk_widget_get_allocated_height(view_)});
-  int left = 0, top = 0;
-  gdk_window_get_origin(parentWindow, &left, &top);
   // At most half the view high: more rows scroll.
-  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller_), shown.height / 2);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller_), shown->height / 2);
   int height = 0;
-  gtk_widget_get_preferred_height_for_width(window_, shown.width, nullptr, &height);
-  height = std::min(height, shown.height);
-  gtk_window_resize(GTK_WINDOW(window_), shown.width, height);
-  bottomLeft_ = {left + shown.x, top + shown.y + shown.height};
+  gtk_widget_get_preferred_height_for_width(window_, shown->width, nullptr, &height);
+  height = std::min(height, shown->height);
+  gtk_window_resize(GTK_WINDOW(window_), shown->width, height);
+  bottomLeft_ = {shown->x, shown->y + shown->height};
   // Until GTK gives the strip its new height (see onAllocate), it keeps the one it has.
   moveTo(bottomLeft_.x,
          bottomLeft_.y -
@@ -128,30 +114,8 @@ void DownloadStrip::onAllocate(GtkWidget*, GdkRectangle* allocation, gpointer se
 // The parent goes first when it is destroyed: let go of it while it is still there.
 void DownloadStrip::onDestroy(GtkWidget*, gpointer self) {
   auto* strip = static_cast<DownloadStrip*>(self);
-  for (glib::SignalConnection* connection :
-       {&strip->parentConfigure_, &strip->parentAllocate_, &strip->parentMap_, &strip->parentUnmap_,
-        &strip->parentState_, &strip->viewAllocate_, &strip->viewDestroy_})
-    *connection = {};
-}
-
-gboolean DownloadStrip::onParentConfigure(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<DownloadStrip*>(self)->place();
-  return GDK_EVENT_PROPAGATE;
-}
-
-void DownloadStrip::onParentAllocate(GtkWidget*, GdkRectangle*, gpointer self) {
-  static_cast<DownloadStrip*>(self)->place();
-}
-
-void DownloadStrip::onParentShownOrHidden(GtkWidget*, gpointer self) {
-  static_cast<DownloadStrip*>(self)->place();
-}
-
-gboolean DownloadStrip::onParentState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  auto* strip = static_cast<DownloadStrip*>(self);
-  strip->parentIconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  strip->place();
-  return GDK_EVENT_PROPAGATE;
+  strip->watch_.stop();
+  strip->viewDestroy_ = {};
 }
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -9,6 +9,7 @@
 
 #include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/download_row.h"
+#include "plugin/webkit/browser_ui/view_watch.h"
 
 namespace quill::plugin::webkit::browser_ui {
 
@@ -38,20 +39,15 @@ class DownloadStrip {
 
   static void onDestroy(GtkWidget*, gpointer self);
   static void onAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
-  static gboolean onParentConfigure(GtkWidget*, GdkEvent*, gpointer self);
-  static void onParentAllocate(GtkWidget*, GdkRectangle*, gpointer self);
-  static void onParentShownOrHidden(GtkWidget*, gpointer self);
-  static gboolean onParentState(GtkWidget*, GdkEventWindowState*, gpointer self);
 
   GtkWidget* view_;
   GtkWindow* parent_;
   GtkWidget* window_;
   GtkWidget* scroller_;
   GtkWidget* rows_;
-  bool parentIconified_ = false;
   GdkPoint bottomLeft_ = {0, 0};  // the view's bottom left corner on the screen
-  glib::SignalConnection parentConfigure_, parentAllocate_, parentMap_, parentUnmap_, parentState_,
-      viewAllocate_, viewDestroy_;
+  ViewWatch watch_;
+  glib::SignalConnection viewDestroy_;
 };
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "platform/text/translation.h"
-#include "plugin/webkit/browser_ui/placement.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
@@ -37,11 +36,11 @@ bool isReturn(guint key) { return key == GDK_KEY_Return || key == GDK_KEY_KP_Ent
 FindBar::FindBar(WebKitWebView* view, GtkWindow* parent, std::function<void(GtkWindow*)> takeKeys)
     : view_(view),
       finder_(webkit_web_view_get_find_controller(view)),
-      parent_(parent),
       takeKeys_(std::move(takeKeys)),
       window_(gtk_window_new(GTK_WINDOW_POPUP)),
       entry_(gtk_search_entry_new()),
-      count_(gtk_label_new(nullptr)) {
+      count_(gtk_label_new(nullptr)),
+      watch_(GTK_WIDGET(view), parent, [this] { place(); }) {
   gtk_widget_set_name(window_, "find-bar");
   gtk_window_set_title(GTK_WINDOW(window_), _("Find in page"));
   gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
@@ -96,12 +95,6 @@ FindBar::FindBar(WebKitWebView* view, GtkWindow* parent, std::function<void(GtkW
                    this);
   found_ = {finder_, "found-text", G_CALLBACK(onFoundText), this};
   failed_ = {finder_, "failed-to-find-text", G_CALLBACK(onFailed), this};
-  parentConfigure_ = {parent, "configure-event", G_CALLBACK(onParentConfigure), this};
-  parentAllocate_ = {parent, "size-allocate", G_CALLBACK(onParentAllocate), this, G_CONNECT_AFTER};
-  parentMap_ = {parent, "map", G_CALLBACK(onParentShownOrHidden), this};
-  parentUnmap_ = {parent, "unmap", G_CALLBACK(onParentShownOrHidden), this};
-  parentState_ = {parent, "window-state-event", G_CALLBACK(onParentState), this};
-  viewAllocate_ = {view, "size-allocate", G_CALLBACK(onParentAllocate), this, G_CONNECT_AFTER};
 }
 
 FindBar::~FindBar() { gtk_widget_destroy(window_); }
@@ -199,23 +192,16 @@ void FindBar::showCount(const std::string& text, bool failed) {
 // As wide as the view where the program's window shows it, over its bottom, while that window is
 // on screen.
 void FindBar::place() {
-  GdkWindow* parentWindow = gtk_widget_get_window(GTK_WIDGET(parent_));
-  if (!open_ || parentWindow == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(parent_)) ||
-      parentIconified_) {
+  const std::optional<GdkRectangle> shown = watch_.onScreen();
+  if (!open_ || !shown) {
     gtk_widget_hide(window_);
     return;
   }
-  GtkWidget* view = GTK_WIDGET(view_);
-  const GdkRectangle shown =
-      toParent(view, parent_,
-               {0, 0, gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view)});
-  int left = 0, top = 0;
-  gdk_window_get_origin(parentWindow, &left, &top);
   int height = 0;
-  gtk_widget_get_preferred_height_for_width(window_, shown.width, nullptr, &height);
-  height = std::min(height, shown.height);
-  gtk_window_resize(GTK_WINDOW(window_), shown.width, height);
-  gtk_window_move(GTK_WINDOW(window_), left + shown.x, top + shown.y + shown.height - height);
+  gtk_widget_get_preferred_height_for_width(window_, shown->width, nullptr, &height);
+  height = std::min(height, shown->height);
+  gtk_window_resize(GTK_WINDOW(window_), shown->width, height);
+  gtk_window_move(GTK_WINDOW(window_), shown->x, shown->y + shown->height - height);
   gtk_widget_show(window_);
 }
 
@@ -259,26 +245,6 @@ void FindBar::onFailed(WebKitFindController*, gpointer self) {
   if (!bar->asked_.empty()) bar->asked_.pop_front();
   bar->current_ = 0;
   bar->showCount(_("No matches"), true);
-}
-
-gboolean FindBar::onParentConfigure(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<FindBar*>(self)->place();
-  return GDK_EVENT_PROPAGATE;
-}
-
-void FindBar::onParentAllocate(GtkWidget*, GdkRectangle*, gpointer self) {
-  static_cast<FindBar*>(self)->place();
-}
-
-void FindBar::onParentShownOrHidden(GtkWidget*, gpointer self) {
-  static_cast<FindBar*>(self)->place();
-}
-
-gboolean FindBar::onParentState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  auto* bar = static_cast<FindBar*>(self);
-  bar->parentIconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  bar->place();
-  return GDK_EVENT_PROPAGATE;
 }
 
 }  // namespace quill::plugin::webkit::browser_ui

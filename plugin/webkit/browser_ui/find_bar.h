@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/glib/handles.h"
+#include "plugin/webkit/browser_ui/view_watch.h"
 
 namespace quill::plugin::webkit::browser_ui {
 
@@ -49,20 +50,14 @@ class FindBar {
   static void onPreedit(GtkEntry*, char* preedit, gpointer self);
   static void onFoundText(WebKitFindController*, guint count, gpointer self);
   static void onFailed(WebKitFindController*, gpointer self);
-  static gboolean onParentConfigure(GtkWidget*, GdkEvent*, gpointer self);
-  static void onParentAllocate(GtkWidget*, GdkRectangle*, gpointer self);
-  static void onParentShownOrHidden(GtkWidget*, gpointer self);
-  static gboolean onParentState(GtkWidget*, GdkEventWindowState*, gpointer self);
 
   WebKitWebView* view_;
   WebKitFindController* finder_;  // the view's
-  GtkWindow* parent_;
   std::function<void(GtkWindow*)> takeKeys_;
   GtkWidget* window_;
   GtkWidget* entry_;
   GtkWidget* count_;
   bool open_ = false;
-  bool parentIconified_ = false;
   bool searched_ = false;   // the entry's text was looked for since the bar opened
   bool composing_ = false;  // the input method has text of the entry's in the making
   // The searches asked of the engine and not answered yet, oldest first: each answer moves the
@@ -70,8 +65,8 @@ class FindBar {
   std::deque<Step> asked_;
   guint current_ = 0;  // 1 for the first match found, 0 while there is none
   guint total_ = 0;    // as the engine counted them for the entry's text
-  glib::SignalConnection found_, failed_, parentConfigure_, parentAllocate_, parentMap_,
-      parentUnmap_, parentState_, viewAllocate_;
+  glib::SignalConnection found_, failed_;
+  ViewWatch watch_;
 };
 
 }  // namespace quill::plugin::webkit::browser_ui

@@ -7,6 +7,7 @@
 #include "platform/glib/handles.h"
 #include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
+#include "plugin/webkit/browser_ui/labelled_rows.h"
 #include "plugin/webkit/browser_ui/parts.h"
 
 namespace quill::plugin::webkit::browser_ui {
@@ -56,15 +57,10 @@ std::string introduction(WebKitAuthenticationRequest* request) {
   return text;
 }
 
-GtkWidget* labelledEntry(GtkGrid* grid, int row, const char* label) {
-  GtkWidget* caption = gtk_label_new_with_mnemonic(label);
-  gtk_widget_set_halign(caption, GTK_ALIGN_END);
+GtkWidget* labelledEntry(GtkGrid* form, int row, const char* label) {
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  gtk_widget_set_hexpand(entry, TRUE);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(caption), entry);
-  gtk_grid_attach(grid, caption, 0, row, 1, 1);
-  gtk_grid_attach(grid, entry, 1, row, 1, 1);
+  addLabelledRow(form, row, label, entry);
   return entry;
 }
 
@@ -76,19 +72,16 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
       GTK_RESPONSE_CANCEL, _("_Log In"), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-  GtkWidget* grid = gtk_grid_new();
-  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  GtkGrid* form = labelledRows();
   GtkWidget* intro = gtk_label_new(introduction(request).c_str());
   gtk_label_set_line_wrap(GTK_LABEL(intro), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(intro), 40);
   gtk_label_set_xalign(GTK_LABEL(intro), 0);
-  gtk_grid_attach(GTK_GRID(grid), intro, 0, 0, 2, 1);
+  gtk_grid_attach(form, intro, 0, 0, 2, 1);
 
   auto pending = std::make_shared<PendingLogin>(glib::retain(request), dialog);
-  pending->user = labelledEntry(GTK_GRID(grid), 1, _("_User name"));
-  pending->password = labelledEntry(GTK_GRID(grid), 2, _("_Password"));
+  pending->user = labelledEntry(form, 1, _("_User name"));
+  pending->password = labelledEntry(form, 2, _("_Password"));
   gtk_entry_set_visibility(GTK_ENTRY(pending->password), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(pending->password), GTK_INPUT_PURPOSE_PASSWORD);
   if (WebKitCredential* proposed = webkit_authentication_request_get_proposed_credential(request)) {
@@ -96,7 +89,8 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
       gtk_entry_set_text(GTK_ENTRY(pending->user), name);
     webkit_credential_free(proposed);
   }
-  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))),
+                    GTK_WIDGET(form));
 
   pending->requestCancelled = {request, "cancelled", G_CALLBACK(onRequestCancelled), pending.get()};
   runDialog(dialog, [pending](GtkDialog*, int response) { answer(pending.get(), response); });

@@ -4,12 +4,13 @@
 
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <string>
+
+#include "plugin/webkit/browser_ui/site_answers.h"
 
 namespace quill::plugin::webkit::browser_ui {
 
-enum class NotificationPermission { Ask, Allowed, Blocked };
+using NotificationPermission = SiteAnswer;
 
 class NotificationPermissions {
  public:
@@ -24,24 +25,17 @@ class NotificationPermissions {
   void remember(const std::string& origin, NotificationPermission permission);
 
  private:
-  void load();
-  void save() const;
   // Hands the answers to the web processes started from now on.
   void pass() const;
   static void onInitialize(WebKitWebContext*, gpointer self);
 
   WebKitWebContext* context_;  // owns this
-  std::string file_;
-  std::map<std::string, bool> allowed_;  // origin → allowed (true) or blocked (false)
+  SiteAnswers answers_;
 };
 
 // Gives `context` the answers kept in `file`, for as long as it lives.
 void rememberNotificationPermissions(WebKitWebContext* context, const std::string& file);
 // The answers of `context`, or nullptr if it keeps none.
 NotificationPermissions* notificationPermissionsOf(WebKitWebContext* context);
-
-// The origin of `uri` as the engine writes it ("https://host[:port]"), or "" for an address that
-// has none (about:blank, data:).
-std::string originOf(const char* uri);
 
 }  // namespace quill::plugin::webkit::browser_ui

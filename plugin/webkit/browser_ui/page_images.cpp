@@ -10,6 +10,7 @@
 #include "platform/text/translation.h"
 #include "plugin/webkit/browser_ui/dialog_response.h"
 #include "plugin/webkit/browser_ui/download_names.h"
+#include "plugin/webkit/browser_ui/labelled_rows.h"
 
 namespace quill::plugin::webkit::browser_ui {
 namespace {
@@ -107,27 +108,17 @@ void saveImageAs(WebKitWebView* view, GtkWindow* parent, const std::string& uri)
   gtk_entry_set_text(GTK_ENTRY(name), imageFileName(uri).c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(name), TRUE);
   gtk_entry_set_width_chars(GTK_ENTRY(name), 24);
-  gtk_widget_set_hexpand(name, TRUE);
   const std::string downloads = downloadFolder();
   g_mkdir_with_parents(downloads.c_str(), 0755);
   GtkWidget* folder =
       gtk_file_chooser_button_new(_("Choose a Folder"), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(folder), TRUE);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(folder), downloads.c_str());
-  GtkWidget* grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
-  GtkWidget* nameLabel = gtk_label_new_with_mnemonic(_("_Name:"));
-  GtkWidget* folderLabel = gtk_label_new_with_mnemonic(_("_Folder:"));
-  gtk_label_set_mnemonic_widget(GTK_LABEL(nameLabel), name);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(folderLabel), folder);
-  for (GtkWidget* label : {nameLabel, folderLabel}) gtk_label_set_xalign(GTK_LABEL(label), 1);
-  gtk_grid_attach(GTK_GRID(grid), nameLabel, 0, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), name, 1, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), folderLabel, 0, 1, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), folder, 1, 1, 1, 1);
-  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  GtkGrid* form = labelledRows();
+  addLabelledRow(form, 0, _("_Name:"), name);
+  addLabelledRow(form, 1, _("_Folder:"), folder);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))),
+                    GTK_WIDGET(form));
   gtk_widget_grab_focus(name);
 
   std::shared_ptr<WebKitWebView> kept(glib::retain(view).release(), g_object_unref);

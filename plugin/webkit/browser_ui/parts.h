@@ -10,6 +10,7 @@
 
 #include "platform/async/loop.h"
 #include "platform/glib/handles.h"
+#include "plugin/webkit/browser_ui/media_permissions.h"
 
 namespace quill::plugin::webkit::browser_ui {
 
@@ -97,7 +98,8 @@ class Downloads {
   glib::SignalConnection started_, decidePolicy_;
 };
 
-// Permission requests: notifications asked over `parent`, the others denied.
+// Permission requests: notifications, the camera, the microphone and the screen asked over
+// `parent`, the others denied.
 class Permissions {
  public:
   Permissions(WebKitWebView* view, GtkWindow* parent);
@@ -167,6 +169,14 @@ void decideNotificationPermission(WebKitWebView* view, WebKitPermissionRequest* 
                                   GtkWindow* parent);
 // What a request from `origin` would be answered now.
 WebKitPermissionState notificationPermissionState(WebKitWebView* view, const std::string& origin);
+
+// Answers a page's request to use the camera, the microphone or the screen: with the answers
+// remembered for its origin, else with the user's, asked over `parent`.
+void decideMediaPermission(WebKitWebView* view, WebKitPermissionRequest* request,
+                           GtkWindow* parent);
+// What a request from `origin` for `device` would be answered now.
+WebKitPermissionState mediaPermissionState(WebKitWebView* view, MediaDevice device,
+                                           const std::string& origin);
 
 // Opens the print dialog for the page over `parent`; returns once it is closed.
 void printPage(WebKitWebView* view, GtkWindow* parent);

@@ -1,5 +1,5 @@
-// Permission requests: notifications as the user answers; the others (location, camera, ...)
-// denied, and said so.
+// Permission requests: notifications, the camera, the microphone and the screen as the user
+// answers; the others (location, clipboard, ...) denied, and said so.
 #include "platform/glib/handles.h"
 #include "platform/log/log.h"
 #include "plugin/webkit/browser_ui/parts.h"
@@ -14,7 +14,6 @@ const char* kindOf(WebKitPermissionRequest* request) {
   };
   static const Kind kinds[] = {
       {webkit_geolocation_permission_request_get_type, "location"},
-      {webkit_user_media_permission_request_get_type, "camera or microphone"},
       {webkit_clipboard_permission_request_get_type, "clipboard"},
       {webkit_pointer_lock_permission_request_get_type, "pointer lock"},
       {webkit_device_info_permission_request_get_type, "media device list"},
@@ -32,6 +31,10 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
     decideNotificationPermission(view, request, static_cast<GtkWindow*>(parent));
     return TRUE;
   }
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    decideMediaPermission(view, request, static_cast<GtkWindow*>(parent));
+    return TRUE;
+  }
   log::debug(std::string("Permission denied: ") + kindOf(request));
   webkit_permission_request_deny(request);
   return TRUE;
@@ -39,12 +42,16 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
 
 // A page that asks first (navigator.permissions.query) learns the answer it would get.
 gboolean onQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer) {
+  const char* name = webkit_permission_state_query_get_name(query);
+  const std::string origin = glib::takeString(
+      webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
   WebKitPermissionState state = WEBKIT_PERMISSION_STATE_DENIED;
-  if (g_strcmp0(webkit_permission_state_query_get_name(query), "notifications") == 0) {
-    const std::string origin = glib::takeString(
-        webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
+  if (g_strcmp0(name, "notifications") == 0)
     state = notificationPermissionState(view, origin);
-  }
+  else if (g_strcmp0(name, "camera") == 0)
+    state = mediaPermissionState(view, MediaDevice::Camera, origin);
+  else if (g_strcmp0(name, "microphone") == 0)
+    state = mediaPermissionState(view, MediaDevice::Microphone, origin);
   webkit_permission_state_query_finish(query, state);
   return TRUE;
 }

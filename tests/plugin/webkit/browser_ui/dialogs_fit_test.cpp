@@ -48,6 +48,7 @@ class DialogFits : public ::testing::TestWithParam<FitCase> {
  protected:
   void TearDown() override {
     if (open_ != nullptr) gtk_dialog_response(GTK_DIALOG(open_), GTK_RESPONSE_CANCEL);
+    endCapture();
     EXPECT_EQ(windowsLeft(), "");
     time_.advance(std::chrono::minutes(1));
   }
@@ -104,7 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      !GTK_IS_FILE_CHOOSER_DIALOG(w);
                             });
                           },
-                          "asks for a user name and password", "demande un nom d’utilisateur"}));
+                          "asks for a user name and password", "demande un nom d’utilisateur"},
+                      FitCase{"theCameraQuestion",
+                              [] {
+                                WebKitWebView* view = captureView();
+                                loadPage(view, world().server, "/fit", "<title>fit</title>");
+                                gtk_window_present(
+                                    GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
+                                gtk_widget_grab_focus(GTK_WIDGET(view));
+                                if (!waitForScript("document.hasFocus()", "true", view))
+                                  return static_cast<GtkWindow*>(nullptr);
+                                evaluate(
+                                    "navigator.mediaDevices.getUserMedia("
+                                    "{audio: true, video: true}).catch(() => {}); 0",
+                                    view);
+                                return messageDialog();
+                              },
+                              "The answer is remembered for this site.",
+                              "La réponse est retenue pour ce site."}));
 
 }  // namespace
 }  // namespace quill::plugin::testing

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
+#include "plugin/webkit/browser_ui/media_permissions.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
 #include "tests/support/wait.h"
@@ -56,7 +57,8 @@ TestHome makeTestHome() {
   char pattern[] = "/tmp/quill-browser-ui-XXXXXX";
   if (g_mkdtemp(pattern) == nullptr) throw std::runtime_error("no temp folder");
   TestHome home{pattern, std::string(pattern) + "/Saved Files",
-                std::string(pattern) + "/data/quill/notification-permissions"};
+                std::string(pattern) + "/data/quill/notification-permissions",
+                std::string(pattern) + "/data/quill/media-permissions"};
   for (const char* sub : {"/config", "/data", "/cache"}) g_mkdir((home.root + sub).c_str(), 0700);
   g_setenv("HOME", home.root.c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", (home.root + "/config").c_str(), TRUE);
@@ -101,6 +103,8 @@ World* makeWorld() {
   webkit::browser_ui::enableSpellChecking(webkit_web_view_get_context(w->view));
   webkit::browser_ui::rememberNotificationPermissions(webkit_web_view_get_context(w->view),
                                                       kHome.notificationPermissions);
+  webkit::browser_ui::rememberMediaPermissions(webkit_web_view_get_context(w->view),
+                                               kHome.mediaPermissions);
   webkit::installBrowserUi(w->view, w->parent);
   return w;
 }
@@ -128,6 +132,34 @@ World& world() {
   // Kept for the whole run: the engine's processes end with the test process.
   static World* w = makeWorld();
   return *w;
+}
+
+// The capture view's window, which stays for the whole run as the parent does.
+GtkWidget* captureWindow = nullptr;
+
+WebKitWebView* captureView() {
+  static WebKitWebView* const view = [] {
+    captureWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(captureWindow), 600, 50);
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    auto* v = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                           webkit_web_view_get_context(world().view), "settings",
+                                           settings, nullptr));
+    g_object_unref(settings);
+    gtk_widget_set_size_request(GTK_WIDGET(v), 400, 300);
+    gtk_container_add(GTK_CONTAINER(captureWindow), GTK_WIDGET(v));
+    webkit::installBrowserUi(v, world().parent);
+    return v;
+  }();
+  gtk_widget_show_all(captureWindow);
+  return view;
+}
+
+void endCapture() {
+  if (captureWindow != nullptr) gtk_widget_hide(captureWindow);
 }
 
 void loadPage(const std::string& path, const std::string& html) {
@@ -350,8 +382,8 @@ std::string windowsLeft() {
       // menu of its own, attached elsewhere.)
       bool menu = child != nullptr && GTK_IS_MENU(child) &&
                   gtk_menu_get_attach_widget(GTK_MENU(child)) == GTK_WIDGET(world().parent);
-      if (window == GTK_WIDGET(world().parent) || GTK_IS_OFFSCREEN_WINDOW(window) ||
-          (!gtk_widget_get_mapped(window) && !menu))
+      if (window == GTK_WIDGET(world().parent) || window == captureWindow ||
+          GTK_IS_OFFSCREEN_WINDOW(window) || (!gtk_widget_get_mapped(window) && !menu))
         continue;
       names += std::string(names.empty() ? "" : " ") + G_OBJECT_TYPE_NAME(window) +
                (child != nullptr ? std::string("/") + G_OBJECT_TYPE_NAME(child) : "");
@@ -403,6 +435,19 @@ GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label) {
   }
   g_list_free(items);
   return found;
+}
+
+GtkMenu* contextMenuAt(double x, double y) {
+  click(x, y, 3);
+  return waitForMenu();
+}
+
+void choose(GtkMenu* menu, const std::string& label) {
+  ASSERT_NE(menu, nullptr) << label;
+  GtkMenuItem* item = itemLabelled(menu, label);
+  ASSERT_NE(item, nullptr) << label;
+  ASSERT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(item))) << label;
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(item), TRUE);
 }
 
 GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label) {

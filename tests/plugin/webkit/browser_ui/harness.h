@@ -19,6 +19,7 @@ struct TestHome {
   std::string root;
   std::string downloads;                // what user-dirs.dirs names as the download folder
   std::string notificationPermissions;  // the file the view's context remembers them in
+  std::string mediaPermissions;         // and its camera and microphone answers
   // Points the download folder at `folder` from now on.
   void setDownloadFolder(const std::string& folder) const;
 };
@@ -42,6 +43,13 @@ struct World {
   std::string lastFinished;  // the address of the last load that finished
 };
 World& world();
+
+// A view on the world's context, with the browser-window UI over the parent, in a window of its own
+// on screen beside the parent: the engine starts no capture (camera, microphone, screen) in a view
+// of an off-screen window. Its capture devices are the engine's mock ones. The window shows until
+// endCapture(), for the tests that look for other windows.
+WebKitWebView* captureView();
+void endCapture();
 
 // Loads `path` of the server and waits until it has loaded.
 void loadPage(const std::string& path, const std::string& html);
@@ -88,6 +96,10 @@ std::vector<GtkWidget*> findAll(GtkWidget* widget, GType type);
 // The labels of `menu`'s items (separators as "-").
 std::vector<std::string> itemLabels(GtkMenu* menu);
 GtkMenuItem* itemLabelled(GtkMenu* menu, const std::string& label);
+// The page's context menu, opened by a right click at the view's (x, y); nullptr if none opens.
+GtkMenu* contextMenuAt(double x, double y);
+// Activates the item labelled `label`, which must be there and sensitive.
+void choose(GtkMenu* menu, const std::string& label);
 // The button of `dialog` whose label is `label` (with its mnemonic mark), or nullptr.
 GtkWidget* buttonLabelled(GtkWindow* dialog, const std::string& label);
 

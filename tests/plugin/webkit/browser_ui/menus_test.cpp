@@ -70,16 +70,9 @@ TEST(OptionMenu, ThePageClosingTheSelectTakesItsMenuDown) {
 const char kEditPage[] = R"(<style>body{margin:0} textarea{position:absolute;left:10px;
 top:10px;width:300px;height:100px}</style><textarea id=t>hello world</textarea>)";
 
-GtkMenu* contextMenuAt(double x, double y) {
-  click(x, y, 3);
-  return waitForMenu();
-}
-
-void choose(GtkMenu* menu, const std::string& label) {
-  GtkMenuItem* item = itemLabelled(menu, label);
-  ASSERT_NE(item, nullptr) << label;
-  ASSERT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(item))) << label;
-  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(item), TRUE);
+// An item of the menu, which then goes with every window it opened.
+void chooseAndClose(GtkMenu* menu, const std::string& label) {
+  choose(menu, label);
   EXPECT_EQ(windowsLeft(), "");
 }
 
@@ -97,15 +90,15 @@ TEST(ContextMenu, OffersTheEditingItemsOverTheProgramWindowAndRunsThem) {
   EXPECT_NEAR(at.y, 18, 2);
 
   // Cut empties the field, select all and paste bring the text back in place of the rest.
-  choose(menu, "Cu_t");
+  chooseAndClose(menu, "Cu_t");
   EXPECT_TRUE(waitForScript("t.value", ""));
   evaluate("t.value = 'other'; 0");
-  choose(contextMenuAt(30, 18), "Select _All");
+  chooseAndClose(contextMenuAt(30, 18), "Select _All");
   EXPECT_TRUE(waitForScript("String(t.selectionEnd - t.selectionStart)", "5"));
-  choose(contextMenuAt(30, 18), "_Paste");
+  chooseAndClose(contextMenuAt(30, 18), "_Paste");
   EXPECT_TRUE(waitForScript("t.value", "hello world"));
   evaluate("t.select(); 0");
-  choose(contextMenuAt(30, 18), "_Copy");
+  chooseAndClose(contextMenuAt(30, 18), "_Copy");
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gchar* copied = gtk_clipboard_wait_for_text(clipboard);
   EXPECT_STREQ(copied, "hello world");
@@ -127,7 +120,7 @@ TEST(ContextMenu, GreysOutWhatCannotBeDoneHere) {
 TEST(ContextMenu, InspectOpensTheInspectorInItsOwnWindow) {
   loadPage("/plain", "<p>plain text");
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(world().view);
-  choose(contextMenuAt(100, 100), "_Inspect");
+  chooseAndClose(contextMenuAt(100, 100), "_Inspect");
   EXPECT_TRUE(waitUntil([&] {
     WebKitWebViewBase* tools = webkit_web_inspector_get_web_view(inspector);
     GtkWidget* window = tools != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(tools)) : nullptr;
@@ -153,7 +146,7 @@ TEST(ContextMenu, AMisspeltWordGetsTheCheckersSuggestionsAndOneReplacesIt) {
     windowsLeft();
     return false;
   })) << "no suggestion for \"speling\"";
-  choose(menu, "spelling");
+  chooseAndClose(menu, "spelling");
   EXPECT_TRUE(waitForScript("t.value", "spelling "));
   EXPECT_EQ(windowsLeft(), "");
 }
@@ -191,7 +184,7 @@ TEST(Printing, WindowPrintAndTheMenuOpenThePrintDialogOverTheProgramWindow) {
   EXPECT_EQ(windowsLeft(), "");
   {
     PrintDialogWatch watch;
-    choose(contextMenuAt(100, 100), "P_rint…");
+    chooseAndClose(contextMenuAt(100, 100), "P_rint…");
     EXPECT_TRUE(waitUntil([&] { return watch.seen; })) << "the menu's Print…";
     EXPECT_EQ(watch.transientFor, world().parent);
   }

@@ -27,18 +27,6 @@ const char kImagePage[] = R"(<style>body{margin:0} a{display:block;width:60px;he
 img{width:60px;height:60px}</style><a id=l href="/elsewhere"><img src="/red.png"></a>
 <a href="javascript:void 0">script</a><a href="/plain">plain</a>)";
 
-GtkMenu* contextMenuAt(double x, double y) {
-  click(x, y, 3);
-  return waitForMenu();
-}
-
-void choose(GtkMenu* menu, const std::string& label) {
-  GtkMenuItem* item = itemLabelled(menu, label);
-  ASSERT_NE(item, nullptr) << label;
-  ASSERT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(item))) << label;
-  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(item), TRUE);
-}
-
 void loadImagePage() {
   world().server.serve("/red.png", Response(redSquare(), "image/png"));
   loadPage("/images", kImagePage);
