@@ -38,6 +38,8 @@ def main():
     ours, others = names[0], names[1:]
     print('medians of %s rounds each' % ', '.join('%d' % figures[n]['rounds'] for n in names))
     for figure, unit, goals in FIGURES:
+        if all(figures[n][figure] is None for n in names):
+            continue  # a run that did not measure it
         mine = figures[ours][figure]
         cells = ['%-20s %s %6.0f %s' % (figure, ours, mine or 0, unit)]
         for other in others:
