@@ -26,5 +26,8 @@ if [ -x "$build/app/quill" ]; then
   bash "$(dirname "$0")/soak/run.sh" "$build" "$start_url" || status=1
   echo "== CPU on an animated page, visible and minimised, beside a plain WebKit view"
   bash "$(dirname "$0")/visibility/run.sh" "$build" "$start_url" || status=1
+  echo "== scrolling a long page at scale 2 beside a plain WebKit view"
+  bash "$(dirname "$0")/scroll/run.sh" "$build" "$start_url" || status=1
+  # A day of use (bench/soak/day.sh) takes an hour: it is run by hand.
 fi
 exit $status

@@ -1,9 +1,12 @@
-"""Starts one subject and measures it from outside: start to the window's first frame, start to the
-test page's first frame, and the total PSS of the subject and all its processes once the page is
-shown. Usage: measure.py [--wait-ms MS] [--results FILE] [--mappings N] NAME X,Y,W,H COMMAND...
-Prints one line of figures, the PSS of each process, and the subject's own start-up trace when it
-logs one; with --mappings, the N largest mappings of each process of 5 MB or more. --wait-ms is a wait of the subject's own before it loads the page, left out of the page's
-figure; --results appends the figures to FILE as one JSON line, for summary.py."""
+"""Starts one subject and measures it from outside: start to the window's first frame and to the
+test page's first frame on screen, with the total PSS of the subject and all its processes 2 s
+after that frame; with --events (the fake service's record), also start to the page's load event
+reaching the fake service (the page posts "/loaded" from it), with the total PSS 5 s after that.
+Usage: measure.py [--wait-ms MS] [--results FILE] [--events FILE] [--mappings N] NAME X,Y,W,H
+COMMAND...   Prints one line of figures, the PSS of each process, and the subject's own start-up
+trace when it logs one; with --mappings, the N largest mappings of each process of 5 MB or more.
+--wait-ms is a wait of the subject's own before it loads the page, left out of the page's figures;
+--results appends the figures to FILE as one JSON line, for summary.py."""
 import argparse
 import json
 import os
@@ -65,6 +68,13 @@ def shows_page(img):
     return any(screen.near(c, band, 20) for c in samples) and any(screen.near(c, body, 20) for c in samples)
 
 
+def loaded(events_path, skip):
+    """Whether the fake service has recorded the page's load since its first `skip` records."""
+    with open(events_path) as f:
+        lines = [line for line in f if line.endswith('\n')][skip:]
+    return any(json.loads(line)['path'] == '/loaded' for line in lines)
+
+
 def read_trace(stream, into):
     """Collects the program's start-up steps ("Start-up: STEP at T ms", on the monotonic clock)."""
     for line in stream:
@@ -77,6 +87,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--wait-ms', type=float, default=0)
     parser.add_argument('--results')
+    parser.add_argument('--events')
     parser.add_argument('--terminate', help='the name of the process to end, else the subject')
     parser.add_argument('--mappings', type=int, default=0,
                         help='print the PSS of the N largest mappings of each process')
@@ -86,22 +97,31 @@ def main():
     args = parser.parse_args()
     name, geometry, command = args.name, screen.geometry_of(args.geometry), args.command
     grab = screen.grabber(geometry)
+    earlier = 0
+    if args.events:
+        with open(args.events) as f:
+            earlier = sum(1 for line in f if line.endswith('\n'))
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     trace = []
     threading.Thread(target=read_trace, args=(process.stderr, trace), daemon=True).start()
-    first_frame = page = None
-    while time.monotonic() - start < 60 and page is None:
+    first_frame = page = load = None
+    while time.monotonic() - start < 60 and (page is None or (args.events and load is None)):
         img, _, _ = grab()
         now = (time.monotonic() - start) * 1000
         if first_frame is None and any(max(img.pixel(x, y)) > 0 for y in range(0, img.height, 20)
                                        for x in range(0, img.width, 20)):
             first_frame = now
-        if shows_page(img):
+        if page is None and shows_page(img):
             page = now
+        if args.events and load is None and loaded(args.events, earlier):
+            load = (time.monotonic() - start) * 1000
         time.sleep(0.002)
-    time.sleep(2)  # let the page settle before the memory is counted
-    by_process = pss_by_process(process.pid)
+
+    def pss_at(ms):  # the PSS once the page has settled, `ms` after the start
+        time.sleep(max(0.0, start + ms / 1000 - time.monotonic()))
+        return pss_by_process(process.pid)
+    by_process = pss_at((page or now) + 2000)
     tables = []
     if args.mappings:
         for p in tree(process.pid):
@@ -111,6 +131,7 @@ def main():
             except OSError:
                 pass
     pss = sum(by_process.values())
+    pss_after_load = sum(pss_at(load + 5000).values()) if load is not None else None
     # A wrapper (heaptrack, for one) may not pass the signal on: the process named ends first.
     ending = [p for p in tree(process.pid) if args.terminate and comm(p) == args.terminate]
     for p in ending or [process.pid]:
@@ -122,15 +143,21 @@ def main():
 
     if page is not None:
         page -= args.wait_ms
+    if load is not None:
+        load -= args.wait_ms
     if args.results:
         with open(args.results, 'a') as out:
             out.write(json.dumps({'name': name, 'first window frame': first_frame,
-                                  'page first frame': page, 'PSS': pss}) + '\n')
+                                  'page first frame': page, 'PSS': pss, 'page load at server': load,
+                                  'PSS after load': pss_after_load}) + '\n')
 
     def ms(v):
         return '%7.0f ms' % v if v is not None else '   never  '
     print('%-22s first window frame %s   page first frame %s   PSS %6.0f MB' %
-          (name, ms(first_frame), ms(page), pss), flush=True)
+          (name, ms(first_frame), ms(page), pss) + ('' if not args.events else
+          '   page load at server %s   PSS after load %s' % (
+              ms(load), '  never' if pss_after_load is None else '%6.0f MB' % pss_after_load)),
+          flush=True)
     print('%-22s   PSS by process: %s' % ('', ', '.join(
         '%s %.0f' % (n, v) for n, v in sorted(by_process.items(), key=lambda i: -i[1]))), flush=True)
     for at, step in sorted(trace):

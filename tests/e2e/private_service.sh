@@ -55,7 +55,7 @@ start_fake_service() {  # port [page]; what it receives goes to ./events
     >service.out 2>&1 &
   pids+=($!)
   local i
-  for i in $(seq 100); do grep -q ready service.out && return 0; sleep 0.1; done
+  for i in $(seq 100); do grep -qx ready service.out && return 0; sleep 0.1; done
   echo "fake service did not start:" >&2
   cat service.out >&2
   return 1
