@@ -46,12 +46,21 @@ quill::app::PluginLoading& pluginLoading() {
   return loading;
 }
 
+// Made before the window, so that the portal is asked at once.
+quill::appearance::DesktopColourScheme& desktopColourScheme() {
+  static quill::appearance::DesktopColourScheme scheme(gtk_settings_get_default());
+  return scheme;
+}
+
 // The ready callback: the facility calls it once every option has been applied.
 Future<void> onReadyToShow() {
   auto& control = WindowControl::instance();
   // The window is realised: the toolkit has opened the modules it needs for the first frame.
   webViewPlugin().startOpening();
   pluginLoading().windowShowing();
+  // A dark desktop's window is dark from its first frame: the portal answers within a few
+  // milliseconds, which the module's opening overlaps.
+  co_await desktopColourScheme().firstAnswer();
   co_await control.show();
   co_await control.focus();
 }
@@ -92,9 +101,7 @@ void runApp(const quill::app::MyApp& app) {
 int main(int argc, char** argv) {
   quill::text::setUpTranslations(quill::text::localeFolderBesideProgram());
   return quill::window::runApplication(kApplication, argc, argv, [] {
-    // Before the window, so that a portal that answers at once is in its first frame; nothing
-    // waits for it.
-    static const quill::appearance::DesktopColourScheme colourScheme(gtk_settings_get_default());
+    desktopColourScheme();
     webViewPlugin();  // holds the calls from now on
     pluginLoading();
     init();

@@ -45,7 +45,19 @@ DesktopColourScheme::DesktopColourScheme(GtkSettings* settings)
                             onPortalAppeared, onPortalVanished, this, nullptr);
 }
 
+async::Future<void> DesktopColourScheme::firstAnswer() {
+  if (!firstAnswer_.isCompleted() && !bound_.isActive())
+    bound_ = async::Timer::start(kFirstAnswerBound, [this] {
+      log::message("The desktop's colour scheme did not come within " +
+                   std::to_string(kFirstAnswerBound.count()) +
+                   " ms: the window shows without it, and takes it when it comes");
+      firstAnswer_.complete();
+    });
+  return firstAnswer_.future();
+}
+
 DesktopColourScheme::~DesktopColourScheme() {
+  bound_.cancel();
   forgetPortal();
   g_bus_unwatch_name(watch_);
 }
@@ -64,7 +76,9 @@ void DesktopColourScheme::onPortalAppeared(GDBusConnection* bus, const char*, co
 
 // The last preference stays: without a portal nothing tells of a change.
 void DesktopColourScheme::onPortalVanished(GDBusConnection*, const char*, gpointer data) {
-  static_cast<DesktopColourScheme*>(data)->forgetPortal();
+  auto* self = static_cast<DesktopColourScheme*>(data);
+  self->forgetPortal();
+  self->answered();
 }
 
 void DesktopColourScheme::onSettingChanged(GDBusConnection*, const char*, const char*, const char*,
@@ -101,6 +115,7 @@ void DesktopColourScheme::onRead(GObject* bus, GAsyncResult* result, gpointer da
   auto* self = static_cast<DesktopColourScheme*>(data);
   if (error) return self->readFailed(error);
   if (const auto scheme = colourSchemeOf(reply.get())) self->apply(*scheme);
+  self->answered();
 }
 
 void DesktopColourScheme::readFailed(const GError* error) {
@@ -111,6 +126,12 @@ void DesktopColourScheme::readFailed(const GError* error) {
   }
   // A desktop without the setting has no preference, and says so with an error.
   log::debug(std::string("The desktop's colour scheme cannot be read: ") + error->message);
+  answered();
+}
+
+void DesktopColourScheme::answered() {
+  bound_.cancel();
+  if (!firstAnswer_.isCompleted()) firstAnswer_.complete();
 }
 
 void DesktopColourScheme::apply(ColourScheme scheme) {

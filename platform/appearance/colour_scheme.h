@@ -10,8 +10,11 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <optional>
 
+#include "platform/async/future.h"
+#include "platform/async/loop.h"
 #include "platform/glib/handles.h"
 
 namespace quill::appearance {
@@ -23,16 +26,24 @@ enum class ColourScheme { NoPreference = 0, PreferDark = 1, PreferLight = 2 };
 // wraps it in (Read, of older portals, wraps it twice). Nothing for a value of another type.
 std::optional<ColourScheme> colourSchemeOf(GVariant* value);
 
-// Follows the portal on the session bus while it lives. Nothing waits for the portal: its first
-// answer is applied when it comes, each change as it comes. No portal on the bus leaves GTK's
-// settings as they were, without a word; a portal that starts later is read when it appears (one
-// is never started for us: a desktop that has one runs it).
+// How long the window's first frame waits at most for the desktop's preference.
+inline constexpr std::chrono::milliseconds kFirstAnswerBound{200};
+
+// Follows the portal on the session bus while it lives. The loop never waits for the portal: its
+// first answer is applied when it comes, each change as it comes. No portal on the bus leaves
+// GTK's settings as they were, without a word; a portal that starts later is read when it appears
+// (one is never started for us: a desktop that has one runs it).
 class DesktopColourScheme {
  public:
   explicit DesktopColourScheme(GtkSettings* settings);
   DesktopColourScheme(const DesktopColourScheme&) = delete;
   DesktopColourScheme& operator=(const DesktopColourScheme&) = delete;
   ~DesktopColourScheme();
+
+  // Completes once the desktop's preference is applied, or known to be none (no portal, no such
+  // setting), or, for a portal that does not answer, kFirstAnswerBound after the first call, with a
+  // line on the log. A window shown after it is not light for a moment on a dark desktop.
+  async::Future<void> firstAnswer();
 
  private:
   static void onPortalAppeared(GDBusConnection* bus, const char* name, const char* owner,
@@ -47,6 +58,7 @@ class DesktopColourScheme {
   void readFailed(const GError* error);
   void apply(ColourScheme scheme);
   void forgetPortal();
+  void answered();
 
   glib::GObjectPtr<GtkSettings> settings_;
   const bool darkByItself_;  // the setting as GTK started with it, from the user's own settings
@@ -55,6 +67,8 @@ class DesktopColourScheme {
   guint changed_ = 0;
   glib::GObjectPtr<GCancellable> reading_;
   bool triedOlderRead_ = false;
+  async::Completer<void> firstAnswer_;
+  async::Timer bound_;
 };
 
 }  // namespace quill::appearance

@@ -25,13 +25,7 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // echo only, so the page sees every key first, and one it handles (its editor's own undo) is
       // not acted on twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
-      offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {
-  // On focus-in GtkWindow asks every pointer whether the mnemonic modifier is held, through the X
-  // server, for a window that has no X window: GDK casts the off-screen window to an X11 one (two
-  // "invalid cast" warnings) and sends a request that fails. The off-screen window has no mnemonics
-  // (its keys never reach GtkWindow's own handler, see above), so it needs no mnemonic modifier.
-  gtk_window_set_mnemonic_modifier(GTK_WINDOW(offscreen_), static_cast<GdkModifierType>(0));
-}
+      offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {}
 
 gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<KeyboardInput*>(data);

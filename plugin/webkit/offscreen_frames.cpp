@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/glib/handles.h"
+#include "plugin/webkit/offscreen_host.h"
 
 namespace quill::plugin::webkit {
 namespace {
@@ -24,8 +25,7 @@ void paint(cairo_surface_t* target, cairo_surface_t* source, double scale,
 
 }  // namespace
 
-OffscreenFrames::OffscreenFrames(GtkOffscreenWindow* window,
-                                 std::shared_ptr<texture::TextureSource> source)
+OffscreenFrames::OffscreenFrames(GtkWidget* window, std::shared_ptr<texture::TextureSource> source)
     : window_(window),
       source_(std::move(source)),
       damaged_(window_, "damage-event", G_CALLBACK(onDamage), this) {}
@@ -37,18 +37,18 @@ gboolean OffscreenFrames::onDamage(GtkWidget*, GdkEventExpose* event, gpointer s
 
 void OffscreenFrames::hold() {
   held_ = true;
-  cairo_surface_t* surface = gtk_offscreen_window_get_surface(window_);
+  cairo_surface_t* surface = offscreenHostSurface(window_);
   if (!surface || surface != shown_) return;
   auto copy = texture::adoptSurface(cairo_surface_create_similar(
-      surface, CAIRO_CONTENT_COLOR_ALPHA, gtk_widget_get_allocated_width(GTK_WIDGET(window_)),
-      gtk_widget_get_allocated_height(GTK_WIDGET(window_))));
+      surface, CAIRO_CONTENT_COLOR_ALPHA, gtk_widget_get_allocated_width(window_),
+      gtk_widget_get_allocated_height(window_)));
   paint(copy.get(), surface, 1);
   shown_ = copy.get();
   source_->setFrame({std::move(copy), 1.0});
 }
 
 void OffscreenFrames::deliver(const GdkRectangle& damage) {
-  cairo_surface_t* surface = gtk_offscreen_window_get_surface(window_);
+  cairo_surface_t* surface = offscreenHostSurface(window_);
   if (!surface || held_) return;
   double scale = 1, unused = 1;
   cairo_surface_get_device_scale(surface, &scale, &unused);
@@ -68,8 +68,8 @@ void OffscreenFrames::deliver(const GdkRectangle& damage) {
 // Copies the damaged part into the frame's own surface; makes a new frame when the size changed.
 // Returns whether the current frame was updated in place.
 bool OffscreenFrames::copy(cairo_surface_t* surface, double scale, const GdkRectangle& damage) {
-  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(window_));
-  const int height = gtk_widget_get_allocated_height(GTK_WIDGET(window_));
+  const int width = gtk_widget_get_allocated_width(window_);
+  const int height = gtk_widget_get_allocated_height(window_);
   const int deviceWidth = static_cast<int>(std::ceil(width * scale));
   const int deviceHeight = static_cast<int>(std::ceil(height * scale));
   const bool fresh = deviceWidth != copyWidth_ || deviceHeight != copyHeight_ ||

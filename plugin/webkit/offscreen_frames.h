@@ -17,7 +17,7 @@ namespace quill::plugin::webkit {
 // painting into the window.
 class OffscreenFrames {
  public:
-  OffscreenFrames(GtkOffscreenWindow* window, std::shared_ptr<texture::TextureSource> source);
+  OffscreenFrames(GtkWidget* window, std::shared_ptr<texture::TextureSource> source);
   OffscreenFrames(const OffscreenFrames&) = delete;
   OffscreenFrames& operator=(const OffscreenFrames&) = delete;
 
@@ -33,7 +33,7 @@ class OffscreenFrames {
   void deliver(const GdkRectangle& damage);
   bool copy(cairo_surface_t* surface, double scale, const GdkRectangle& damage);
 
-  GtkOffscreenWindow* window_;
+  GtkWidget* window_;
   std::shared_ptr<texture::TextureSource> source_;
   // The surface the current frame shows; the frame holds a reference, so it stays unique.
   cairo_surface_t* shown_ = nullptr;

@@ -27,6 +27,7 @@
 #include "plugin/webkit/launcher_entry.h"
 #include "plugin/webkit/links_out.h"
 #include "plugin/webkit/offscreen_frames.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "plugin/webkit/on_screen_place.h"
 #include "plugin/webkit/page_accessible.h"
 #include "plugin/webkit/page_zoom.h"
@@ -93,12 +94,12 @@ class WebKitBrowser final : public Browser {
         textures_(registrar.textures),
         context_(profileContext()),
         content_(webkit_user_content_manager_new()),
-        window_(GTK_WIDGET(g_object_ref(gtk_offscreen_window_new()))),
+        window_(GTK_WIDGET(g_object_ref(offscreenHostNew()))),
         view_(createView()),
         background_(view_.get(), content_.get(), registrar.window.gobj()),
         source_(std::make_shared<texture::TextureSource>()),
         textureId_(textures_.registerTexture(source_)),
-        frames_(GTK_OFFSCREEN_WINDOW(window_.get()), source_),
+        frames_(window_.get(), source_),
         accessible_(window_.get(), viewWidget(), *source_),
         pointer_(viewWidget()),
         keys_(registrar.window.gobj(), window_.get(), viewWidget(),

@@ -1,8 +1,9 @@
 // The web-view plug-in's engine glue on WebKitGTK 4.1 (GTK 3).
 //
 // Implemented features:
-//  [x] One WebKitWebView in a GtkOffscreenWindow, software rendering (hardware acceleration NEVER:
-//      several times faster than the default without a GPU)
+//  [x] One WebKitWebView in an off-screen toplevel of ours, software rendering (hardware
+//      acceleration NEVER: several times faster than the default without a GPU); in a
+//      GtkOffscreenWindow the engine would start no media
 //  [x] Frames to the texture registry on the window's damage: the window's own surface at scale 1;
 //      at a higher scale a copy of the damaged part, made on the X server
 //  [x] Load, reload, back, forward, script evaluation with channel values, the inspector window
@@ -65,7 +66,7 @@
 
 namespace quill::plugin {
 
-// The browser page on WebKitGTK: one WebKitWebView in a GtkOffscreenWindow, its frames registered
+// The browser page on WebKitGTK: one WebKitWebView in an off-screen window, its frames registered
 // with the registrar's texture registry, its key input taken from the registrar's window.
 std::unique_ptr<Browser> createWebKitBrowser(const PluginRegistrar& registrar, PageEvents events);
 

@@ -2,9 +2,11 @@
 line per request, to the events file. Usage: fake_service.py CERT KEY PORT PAGE EVENTS"""
 import base64
 import http.server
+import io
 import json
 import ssl
 import sys
+import wave
 
 cert, key, port, page_path, events_path = sys.argv[1:6]
 page = open(page_path, 'rb').read()
@@ -21,6 +23,15 @@ POPUP = b'''<!doctype html><title>Connexion</title>
 # An image of the site: 24 x 24 pixels of one red.
 PHOTO = base64.b64decode(
     'iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAIAAABvFaqvAAAAH0lEQVR42mO4q6REFcQwatCoQaMGjRo0atCoQQNvEABBFYpf3e7NtgAAAABJRU5ErkJggg==')
+
+# A sound of the site: half a second of silence, 8 kHz mono.
+_sound = io.BytesIO()
+with wave.open(_sound, 'wb') as w:
+    w.setnchannels(1)
+    w.setsampwidth(2)
+    w.setframerate(8000)
+    w.writeframes(b'\0\0' * 4000)
+SOUND = _sound.getvalue()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -51,6 +62,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_report()
         elif path == '/fr/application/photo.png':
             self.send_photo()
+        elif path == '/fr/application/sound.wav':
+            self.send_sound()
         else:
             self.send_error(404)
 
@@ -87,6 +100,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Length', str(len(PHOTO)))
         self.end_headers()
         self.wfile.write(PHOTO)
+
+    def send_sound(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'audio/wav')
+        self.send_header('Content-Length', str(len(SOUND)))
+        self.end_headers()
+        self.wfile.write(SOUND)
 
     def do_POST(self):
         length = int(self.headers.get('Content-Length') or 0)

@@ -88,6 +88,7 @@ check "the page's \"Print\" reaches stdout" wait_for 10 grep -qx "hello from the
 check "its promise resolves with the acknowledgement" \
   wait_for 10 received '"/ack"' "\"body\": \"{'code':'200','message':'print succeed!'}\""
 check "the start-up evaluation's result reaches stdout" wait_for 10 grep -qx "abc:test" program.out
+check "the page's sound loads" wait_for 10 received '"/sound"' '"body": "loaded 0.5"'
 
 # A tooltip near the pointer: hover the element with a title. The first tooltip event makes the
 # surface's tooltip, anchored at the window's corner until the pointer moves over the surface; from

@@ -9,6 +9,7 @@
 
 #include "platform/protocol/messages.h"
 #include "platform/protocol/quill_pane.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
 
@@ -257,7 +258,8 @@ TEST_F(PluginCommands, OpenDevToolsShowsTheInspectorInItsOwnWindow) {
     GList* all = gtk_window_list_toplevels();
     for (GList* l = all; l; l = l->next) {
       auto* w = GTK_WIDGET(l->data);
-      if (w != GTK_WIDGET(h.window().gobj()) && GTK_IS_WINDOW(w) && !GTK_IS_OFFSCREEN_WINDOW(w) &&
+      if (w != GTK_WIDGET(h.window().gobj()) && GTK_IS_WINDOW(w) &&
+          !quill::plugin::webkit::isOffscreenHost(w) &&
           gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL &&
           gtk_widget_get_mapped(w))
         ++shown;

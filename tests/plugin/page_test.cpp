@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/protocol/quill_pane.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
 #include "tests/support/log_capture.h"
@@ -261,7 +262,7 @@ TEST_F(PluginPage, TheViewIsWhereTheProgramWindowShowsIt) {
   GtkWidget* view = nullptr;
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* l = toplevels; l; l = l->next)
-    if (GTK_IS_OFFSCREEN_WINDOW(l->data)) view = gtk_bin_get_child(GTK_BIN(l->data));
+    if (quill::plugin::webkit::isOffscreenHost(l->data)) view = gtk_bin_get_child(GTK_BIN(l->data));
   g_list_free(toplevels);
   ASSERT_NE(view, nullptr);
   // Away from the screen's corner, where the two would agree by chance.

@@ -80,16 +80,40 @@ std::string firstLine(GSubprocess* process) {
   return line.text;
 }
 
+// Runs `context` until `done` holds or `limit` has passed; returns whether it holds.
+bool runUntil(GMainContext* context, const bool& done, std::chrono::milliseconds limit) {
+  bool late = false;
+  GSource* bound = g_timeout_source_new(static_cast<guint>(limit.count()));
+  g_source_set_callback(
+      bound,
+      [](gpointer late) {
+        *static_cast<bool*>(late) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &late, nullptr);
+  g_source_attach(bound, context);
+  while (!done && !late) g_main_context_iteration(context, TRUE);
+  g_source_destroy(bound);
+  g_source_unref(bound);
+  return done;
+}
+
+// Waits on a context of its own, not the program's loop: a bus or server kept for the whole run is
+// stopped as the process exits, when the program's loop may already be torn down.
 void stopProcess(GSubprocess* process) {
+  GMainContext* own = g_main_context_new();
+  g_main_context_push_thread_default(own);
   bool ended = false;
   g_subprocess_wait_async(
       process, nullptr,
       [](GObject*, GAsyncResult*, gpointer ended) { *static_cast<bool*>(ended) = true; }, &ended);
   g_subprocess_send_signal(process, SIGTERM);
-  if (!waitFor([&] { return ended; }, kStartLimit)) {
+  if (!runUntil(own, ended, kStartLimit)) {
     g_subprocess_force_exit(process);
-    waitFor([&] { return ended; }, kStartLimit);
+    runUntil(own, ended, kStartLimit);
   }
+  g_main_context_pop_thread_default(own);
+  g_main_context_unref(own);
 }
 
 PrivateSessionBus::PrivateSessionBus() {

@@ -19,6 +19,7 @@ SettingsPortal::SettingsPortal(const PrivateSessionBus& bus, std::uint32_t colou
   const std::string scheme = std::to_string(colourScheme);
   std::vector<const char*> argv = {"/usr/bin/python3", QUILL_SETTINGS_PORTAL, scheme.c_str()};
   if (kind == Kind::BeforeReadOne) argv.push_back("--older");
+  if (kind == Kind::Silent) argv.push_back("--silent");
   process_ = startProcess("the settings portal", argv);
   if (firstLine(process_.get()) != "ready")
     throw std::runtime_error("the settings portal did not get its name in time");

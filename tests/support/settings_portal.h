@@ -13,7 +13,8 @@ namespace quill::testing {
 
 class SettingsPortal {
  public:
-  enum class Kind { Current, BeforeReadOne };
+  // Silent: owns its name and never answers a read, as a portal that hangs.
+  enum class Kind { Current, BeforeReadOne, Silent };
   // The portal owns its name on `bus` once this returns; throws if it does not in time.
   SettingsPortal(const PrivateSessionBus& bus, std::uint32_t colourScheme,
                  Kind kind = Kind::Current);

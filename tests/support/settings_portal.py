@@ -5,8 +5,9 @@ would, with an extra method, which sends the portal's SettingChanged signal:
   gdbus call --session --dest org.freedesktop.portal.Desktop \
     --object-path /org/freedesktop/portal/desktop --method org.quill.TestPortal.Set 1
 With --older it is a portal from before ReadOne: it has Read alone, whose value is wrapped in one
-variant more. Prints "ready" once it owns its name.
-Usage: settings_portal.py COLOR_SCHEME [--older]"""
+variant more. With --silent it never answers a read, as a portal that hangs. Prints "ready" once
+it owns its name.
+Usage: settings_portal.py COLOR_SCHEME [--older | --silent]"""
 import sys
 
 from gi.repository import Gio, GLib
@@ -17,6 +18,8 @@ SETTINGS = 'org.freedesktop.portal.Settings'
 NAMESPACE = 'org.freedesktop.appearance'
 KEY = 'color-scheme'
 older = '--older' in sys.argv[2:]
+silent = '--silent' in sys.argv[2:]
+held = []  # the reads a silent portal never answers
 INTERFACES = Gio.DBusNodeInfo.new_for_xml('''
 <node>
   <interface name="org.freedesktop.portal.Settings">
@@ -42,7 +45,9 @@ scheme = int(sys.argv[1])
 
 def on_call(connection, sender, path, interface, method, parameters, invocation):
     global scheme
-    if method in ('Read', 'ReadOne'):
+    if method in ('Read', 'ReadOne') and silent:
+        held.append(invocation)
+    elif method in ('Read', 'ReadOne'):
         space, key = parameters.unpack()
         if (space, key) != (NAMESPACE, KEY):
             invocation.return_dbus_error('org.freedesktop.portal.Error.NotFound',

@@ -12,8 +12,8 @@ inline constexpr int kDefaultPopupWidth = 800, kDefaultPopupHeight = 600;
 // centred on `opener` (the window it was opened from), then shrunk and moved as little as needed to
 // lie within `workArea`. The page's own left and top are not used: the opener computes them from
 // where its off-screen view is, not from the window the user sees. A side of 100 or less takes the
-// default: the engine gives its smallest window, 100 by 100, for a side the page did not ask, and a
-// page cannot be used at that size anyway.
+// default: the engine gives its smallest window, 100 by 100, for a side the page did not ask when the
+// opener has no window size to give, and a page cannot be used at that size anyway.
 GdkRectangle placePopup(GdkRectangle page, int barHeight, GdkRectangle opener,
                         GdkRectangle workArea);
 

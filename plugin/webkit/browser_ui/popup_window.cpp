@@ -37,12 +37,21 @@ GdkRectangle workAreaOf(GtkWindow* window) {
   return area;
 }
 
+// The size of the opener's page when the pop-up was opened. The engine gives it for each side that
+// the page did not ask (the opener's window, which is its off-screen one).
+struct OpenerPage {
+  int width, height;
+};
+
 // The page is ready: the window takes the size its opener asked for, within the work area.
-void onReadyToShow(WebKitWebView* view, gpointer windowData) {
-  GtkWindow* window = GTK_WINDOW(windowData);
+void onReadyToShow(WebKitWebView* view, gpointer openerPage) {
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
   GtkWindow* opener = gtk_window_get_transient_for(window);
   GdkRectangle page;
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &page);
+  const auto* unasked = static_cast<const OpenerPage*>(openerPage);
+  if (page.width == unasked->width) page.width = 0;
+  if (page.height == unasked->height) page.height = 0;
   int barHeight = 0;
   GList* rows = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
   gtk_widget_get_preferred_height(GTK_WIDGET(rows->data), nullptr, &barHeight);  // the address
@@ -90,10 +99,14 @@ WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent) {
   gtk_container_add(GTK_CONTAINER(window), column);
   gtk_widget_show_all(column);
 
+  // The view goes with its window.
+  g_signal_connect_data(
+      view, "ready-to-show", G_CALLBACK(onReadyToShow),
+      new OpenerPage{gtk_widget_get_allocated_width(GTK_WIDGET(opener)),
+                     gtk_widget_get_allocated_height(GTK_WIDGET(opener))},
+      [](gpointer data, GClosure*) { delete static_cast<OpenerPage*>(data); }, GConnectFlags(0));
   // Connected with the window, so none of them reaches it once it is destroyed: by the page's
   // window.close(), by the user's close button (GTK's own), or with its opener.
-  g_signal_connect_object(view, "ready-to-show", G_CALLBACK(onReadyToShow), window,
-                          GConnectFlags(0));
   g_signal_connect_object(view, "close", G_CALLBACK(gtk_widget_destroy), window, G_CONNECT_SWAPPED);
   g_signal_connect_object(view, "notify::title", G_CALLBACK(onTitle), window, GConnectFlags(0));
   g_signal_connect_object(opener, "destroy", G_CALLBACK(gtk_widget_destroy), window,

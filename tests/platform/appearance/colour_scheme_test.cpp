@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/async/virtual_time.h"
 #include "tests/support/desktop_notifications.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/settings_portal.h"
@@ -117,6 +118,38 @@ TEST_F(DesktopPreference, WithoutAPortalNothingChangesOrIsSaidUntilOneComes) {
 
   SettingsPortal portal(*bus_, kDark);
   expectPreferDark(true, "the portal that came later");
+}
+
+// What the window waits for before its first frame: the preference already applied, or none to
+// wait for, or the bound for a portal that never answers (in virtual time).
+TEST_F(DesktopPreference, FirstAnswerComesWithThePreferenceApplied) {
+  SettingsPortal portal(*bus_, kDark);
+  DesktopColourScheme scheme(gtk_settings_get_default());
+  EXPECT_TRUE(testing::waitFor([&] { return scheme.firstAnswer().isComplete(); }, 10s));
+  EXPECT_TRUE(preferDark()) << "dark when the answer came";
+}
+
+TEST_F(DesktopPreference, FirstAnswerWithoutAPortalComesAtOnceAndSaysNothing) {
+  testing::LogCapture log;
+  async::VirtualTime time;
+  DesktopColourScheme scheme(gtk_settings_get_default());
+  EXPECT_TRUE(testing::waitFor([&] { return scheme.firstAnswer().isComplete(); }, 10s));
+  EXPECT_EQ(time.now().count(), 0);
+  EXPECT_EQ(log.text().find("colour scheme"), std::string::npos) << log.text();
+}
+
+TEST_F(DesktopPreference, FirstAnswerOfAPortalThatHangsIsTheBoundSaid) {
+  SettingsPortal portal(*bus_, kDark, SettingsPortal::Kind::Silent);
+  testing::LogCapture log;
+  async::VirtualTime time;
+  DesktopColourScheme scheme(gtk_settings_get_default());
+  const auto answer = scheme.firstAnswer();
+  time.advance(kFirstAnswerBound - std::chrono::milliseconds(1));
+  EXPECT_FALSE(answer.isComplete());
+  time.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(answer.isComplete());
+  EXPECT_NE(log.text().find("did not come within 200 ms"), std::string::npos) << log.text();
+  EXPECT_FALSE(preferDark());
 }
 
 // How many lines of the log say `text`.

@@ -16,6 +16,7 @@
 #include "platform/channel/messenger.h"
 #include "platform/protocol/quill_pane.h"
 #include "platform/registrar/plugin_registrar.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "plugin/webkit/webkit_browser.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
@@ -188,7 +189,8 @@ TEST_F(BrowserLifetime, APopupGoesWithItsBrowser) {
     waitUntil(
         [&] {
           for (GtkWidget* w : toplevels())
-            if (!others.count(w) && !GTK_IS_OFFSCREEN_WINDOW(w) && gtk_widget_get_visible(w))
+            if (!others.count(w) && !quill::plugin::webkit::isOffscreenHost(w) &&
+                gtk_widget_get_visible(w))
               popup = w;
           return popup != nullptr;
         },

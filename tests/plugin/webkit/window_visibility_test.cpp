@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/protocol/quill_pane.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "tests/plugin/support/plugin_harness.h"
 #include "tests/plugin/support/test_pages.h"
 #include "tests/plugin/webkit/x_workspace.h"
@@ -27,7 +28,7 @@ GtkWidget* offscreenWindow() {
   GList* toplevels = gtk_window_list_toplevels();
   GtkWidget* found = nullptr;
   for (GList* l = toplevels; l; l = l->next)
-    if (GTK_IS_OFFSCREEN_WINDOW(l->data)) found = GTK_WIDGET(l->data);
+    if (quill::plugin::webkit::isOffscreenHost(l->data)) found = GTK_WIDGET(l->data);
   g_list_free(toplevels);
   return found;
 }

@@ -110,9 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [] {
                                 WebKitWebView* view = captureView();
                                 loadPage(view, world().server, "/fit", "<title>fit</title>");
-                                gtk_window_present(
-                                    GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
-                                gtk_widget_grab_focus(GTK_WIDGET(view));
+                                focusCaptureView();
                                 if (!waitForScript("document.hasFocus()", "true", view))
                                   return static_cast<GtkWindow*>(nullptr);
                                 evaluate(

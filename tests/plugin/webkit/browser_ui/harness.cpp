@@ -10,10 +10,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/glib/handles.h"
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/media_permissions.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
 #include "plugin/webkit/browser_ui/spelling.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_pointer.h"
 
@@ -88,7 +90,7 @@ World* makeWorld() {
   gtk_container_add(GTK_CONTAINER(w->parent), w->content);
   gtk_widget_show_all(GTK_WIDGET(w->parent));
 
-  w->offscreen = gtk_offscreen_window_new();
+  w->offscreen = quill::plugin::webkit::offscreenHostNew();
   // As the program's profile has it: downloads and uploads must work from the sandbox.
   webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
   WebKitSettings* settings = webkit_settings_new();
@@ -139,8 +141,7 @@ GtkWidget* captureWindow = nullptr;
 
 WebKitWebView* captureView() {
   static WebKitWebView* const view = [] {
-    captureWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_move(GTK_WINDOW(captureWindow), 600, 50);
+    captureWindow = quill::plugin::webkit::offscreenHostNew();
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -156,6 +157,16 @@ WebKitWebView* captureView() {
   }();
   gtk_widget_show_all(captureWindow);
   return view;
+}
+
+void focusCaptureView() {
+  WebKitWebView* view = captureView();
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  glib::GdkEventPtr event(gdk_event_new(GDK_FOCUS_CHANGE));
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(captureWindow)));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  gtk_widget_event(captureWindow, event.get());
 }
 
 void endCapture() {
@@ -383,7 +394,8 @@ std::string windowsLeft() {
       bool menu = child != nullptr && GTK_IS_MENU(child) &&
                   gtk_menu_get_attach_widget(GTK_MENU(child)) == GTK_WIDGET(world().parent);
       if (window == GTK_WIDGET(world().parent) || window == captureWindow ||
-          GTK_IS_OFFSCREEN_WINDOW(window) || (!gtk_widget_get_mapped(window) && !menu))
+          quill::plugin::webkit::isOffscreenHost(window) ||
+          (!gtk_widget_get_mapped(window) && !menu))
         continue;
       names += std::string(names.empty() ? "" : " ") + G_OBJECT_TYPE_NAME(window) +
                (child != nullptr ? std::string("/") + G_OBJECT_TYPE_NAME(child) : "");

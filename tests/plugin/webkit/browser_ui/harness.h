@@ -44,11 +44,13 @@ struct World {
 };
 World& world();
 
-// A view on the world's context, with the browser-window UI over the parent, in a window of its own
-// on screen beside the parent: the engine starts no capture (camera, microphone, screen) in a view
-// of an off-screen window. Its capture devices are the engine's mock ones. The window shows until
-// endCapture(), for the tests that look for other windows.
+// A view on the world's context, with the browser-window UI over the parent, in an off-screen
+// window of its own as the program hosts its view. Its capture devices are the engine's mock ones.
+// The window shows until endCapture(), which ends what it captures.
 WebKitWebView* captureView();
+// Gives the capture view's page the keyboard focus, as the program gives its view's: the page
+// focused, and its off-screen window told it has the focus.
+void focusCaptureView();
 void endCapture();
 
 // Loads `path` of the server and waits until it has loaded.

@@ -43,8 +43,7 @@ constexpr const char* kPage = R"(<title>Call</title><p>call<script>
 void request(PageServer& site, const std::string& constraints, bool screen = false) {
   WebKitWebView* view = captureView();
   loadPage(view, site, "/call", kPage);
-  gtk_window_present(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
-  gtk_widget_grab_focus(GTK_WIDGET(view));
+  focusCaptureView();
   ASSERT_TRUE(waitForScript("document.hasFocus()", "true", view));
   evaluate("ask(" + constraints + ", " + (screen ? "true" : "false") + "); 0", view);
 }

@@ -11,6 +11,7 @@
 
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/notification_permissions.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/desktop_notifications.h"
 #include "tests/support/log_capture.h"
@@ -135,7 +136,7 @@ struct NextStart {
   // The engine's own data away from the first context's, in the test's home: the engine's network
   // process still writes there after the context has gone.
   WebKitWebContext* context = newContext(homeFolder("next-start"));
-  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* window = quill::plugin::webkit::offscreenHostNew();
   WebKitWebView* view = nullptr;
 };
 

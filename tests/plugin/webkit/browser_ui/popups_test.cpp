@@ -8,6 +8,7 @@
 #include "plugin/webkit/browser_ui/browser_ui.h"
 #include "plugin/webkit/browser_ui/popup_address.h"
 #include "plugin/webkit/browser_ui/popup_geometry.h"
+#include "plugin/webkit/offscreen_host.h"
 #include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/x_pointer.h"
 
@@ -56,7 +57,7 @@ Popup openPopup(WebKitWebView* opener = nullptr, const std::string& path = "/pop
   click(100, 20, 1, opener);
   Popup popup;
   popup.window = waitForWindow([](GtkWindow* window) {
-    return !GTK_IS_OFFSCREEN_WINDOW(window) &&
+    return !quill::plugin::webkit::isOffscreenHost(window) &&
            !findAll(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW).empty();
   });
   if (popup.window == nullptr) return popup;
@@ -336,7 +337,7 @@ TEST_F(Popups, TheUsersCloseButtonClosesIt) {
 }
 
 TEST_F(Popups, GoWithTheirOpener) {
-  GtkWidget* offscreen = gtk_offscreen_window_new();
+  GtkWidget* offscreen = quill::plugin::webkit::offscreenHostNew();
   WebKitWebView* opener = WEBKIT_WEB_VIEW(
       webkit_web_view_new_with_settings(webkit_web_view_get_settings(world().view)));
   gtk_widget_set_size_request(GTK_WIDGET(opener), 400, 700);
