@@ -97,7 +97,6 @@ class Table:
             geometry = run('xdotool', 'getwindowgeometry', '--shell', self.window)
             fields = dict(line.split('=', 1) for line in geometry.split())
             self.origin = (int(fields['X']), int(fields['Y']))
-        self.resets = 0
         self.mark = 0
         log = os.environ.get('QUILL_E2E_PROGRAM_LOG')
         # The subject's standard error; None for the plain view, which logs nothing of its own.
@@ -189,10 +188,16 @@ class Table:
 
     # Reading back.
     def reset(self):
-        self.resets += 1
-        n = self.resets
-        self.click('reset')
-        if not until(lambda: any(e['ev'] == 'reset' and e['n'] == n for e in self.page.poll())):
+        # A click can miss while the page still scrolls from the row before (the engine then gave
+        # the mousedown to the button and the click to the body), so it is clicked again; the
+        # answer is any reset after this click, whatever the count of the ones before.
+        for attempt in range(3):
+            before = self.page.last_seq()
+            self.click('reset')
+            if until(lambda: any(e['ev'] == 'reset' for e in self.page.since(before)),
+                     WAIT if attempt == 2 else 2):
+                break
+        else:
             raise Row('the page did not answer the reset button')
         self.mark = self.page.last_seq()
         # Nothing of the page is left under the pointer, nor any pop-up from the row before.

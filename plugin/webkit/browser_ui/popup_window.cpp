@@ -99,7 +99,7 @@ WebKitWebView* openPopup(WebKitWebView* opener, GtkWindow* parent) {
   gtk_container_add(GTK_CONTAINER(window), column);
   gtk_widget_show_all(column);
 
-  // The view goes with its window.
+  // Held by the view, which goes with its window.
   g_signal_connect_data(
       view, "ready-to-show", G_CALLBACK(onReadyToShow),
       new OpenerPage{gtk_widget_get_allocated_width(GTK_WIDGET(opener)),
