@@ -345,6 +345,7 @@ def dead_keys(t):
     layout('fr')
     try:
         t.click('a')
+        t.expect_event('focus', target='a')  # a composition is reset as the focus moves
         t.key('dead_circumflex', 'e', 'dead_diaeresis', 'i')
         t.expect_value('a', 'êï')
     finally:
@@ -355,6 +356,7 @@ def compose(t):
     layout('us', '-option', 'compose:ralt')
     try:
         t.click('a')
+        t.expect_event('focus', target='a')  # a composition is reset as the focus moves
         t.key('Multi_key', 'apostrophe', 'e', 'Multi_key', 'o', 'e')
         t.expect_value('a', 'éœ')
     finally:
@@ -363,6 +365,7 @@ def compose(t):
 
 def hex_entry(t):
     t.click('a')
+    t.expect_event('focus', target='a')
     t.key('ctrl+shift+u')
     t.type('e9')
     t.expect('the code shown as it is typed',
