@@ -108,14 +108,19 @@ xdotool mousemove --sync $((wx + 60)) $((wy + 350))
 check "a tooltip drawn near the pointer" wait_for 10 tooltip_at 60 350
 
 # The login form, filled in with real X input; typing waits until the page says the field has the
-# focus.
+# focus, and the next click until the page has the text, as a user sees it before going on (the
+# engine queues keys and clicks apart: under load a key typed just before a click reached the page
+# after it).
 focused() { received '"/focused"' "\"body\": \"$1\""; }
+typed() { received '"/typed"' "\"body\": \"$1\""; }
 xdotool mousemove --sync $((wx + 190)) $((wy + 170)) click 1
 check "a click gives the user field the focus" wait_for 10 focused user
 xdotool type --delay 40 alice
+check "the user name is typed" wait_for 10 typed user=alice
 xdotool mousemove --sync $((wx + 190)) $((wy + 230)) click 1
 check "a click gives the password field the focus" wait_for 10 focused pass
 xdotool type --delay 40 's3cret'
+check "the password is typed" wait_for 10 typed pass=s3cret
 xdotool mousemove --sync $((wx + 190)) $((wy + 290)) click 1
 check "the login form's POST reaches the service" \
   wait_for 10 received '"POST", "path": "/fr/application/login"' '"body": "user=alice&pass=s3cret"'
