@@ -17,7 +17,7 @@ enter_work_folder bench
 trust_start_address "$start_url"
 start_fake_service "$port" "$bench/key_page.html"
 
-start_display_and_bus
+start_display_and_bus $((700 + RANDOM % 100))
 
 echo "== key latency (target: Quill within 2 ms of the plain view)"
 : >events

@@ -20,7 +20,7 @@ trust_start_address "$start_url"
 start_fake_service "$port" "$bench/long_page.html"
 
 # Room for a 400 × 700 window at scale 2.
-start_display_and_bus 2560x2048
+start_display_and_bus $((800 + RANDOM % 100)) 2560x2048
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export GDK_SCALE=2
 

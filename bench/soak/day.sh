@@ -20,7 +20,7 @@ enter_work_folder day
 trust_start_address "$start_url"
 start_fake_service "$port" "$bench/day_page.html"
 
-start_display_and_bus
+start_display_and_bus $((800 + RANDOM % 100))
 # Debian's interpreter: its GObject bindings (python3-gi) are the ones installed.
 /usr/bin/python3 "$here/../support/notification_server.py" notifications \
   >notification_server.out 2>&1 &

@@ -19,7 +19,7 @@ trust_start_address "$start_url"
 sed "s/RELOADS/$reloads/" "$bench/soak_page.html" >page.html
 start_fake_service "$port" "$PWD/page.html"
 
-start_display_and_bus
+start_display_and_bus $((800 + RANDOM % 100))
 # A profile of its own, so the run starts from nothing and leaves nothing behind.
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 

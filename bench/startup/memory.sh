@@ -20,7 +20,7 @@ enter_work_folder memory
 trust_start_address "$start_url"
 start_fake_service "$port"
 
-start_display_and_bus
+start_display_and_bus $((800 + RANDOM % 100))
 
 geometry=440,162,400,700
 measure_both() {  # results file, extra measure.py options...

@@ -26,7 +26,7 @@ sed 's|<script>|<script>\n  addEventListener("load", () => fetch("/loaded", {met
   "$here/page.html" >page.html
 start_fake_service "$port" "$PWD/page.html"
 
-start_display_and_bus
+start_display_and_bus $((800 + RANDOM % 100))
 
 geometry=440,162,400,700
 rounds=${3:-3}

@@ -61,22 +61,15 @@ start_fake_service() {  # port [page]; what it receives goes to ./events
   return 1
 }
 
-# Starts Xvfb on a display it finds free itself (one 24-bit screen of SIZE, 1280x1024 by default);
-# exports DISPLAY. A number chosen here could be taken by a server of a run beside this one.
-start_display() {  # [screen size]
-  local ready n=
-  ready=$(mktemp -u /tmp/quill-display-XXXXXX)
-  mkfifo "$ready"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+start_display_and_bus() {  # first display number to try [, screen size]; exports DISPLAY and the session bus
+  local n=$1
+  while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${2:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
-  read -r -t 10 n <"$ready" || true
-  rm -f "$ready"
-  [ -n "$n" ] || { echo "Xvfb did not start within 10 s" >&2; return 1; }
   export DISPLAY=":$n"
-}
-
-start_display_and_bus() {  # [screen size]; exports DISPLAY and the session bus
-  start_display "$@"
+  local i
+  for i in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not answer on :$n within 10 s" >&2; return 1; }
   eval "$(dbus-launch --sh-syntax)"
   pids+=("$DBUS_SESSION_BUS_PID")
 }

@@ -22,7 +22,7 @@ trust_start_address "$start_url"
 # folder has gone.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-start_display_and_bus
+start_display_and_bus $((800 + RANDOM % 100))
 unset NO_AT_BRIDGE
 start_fake_service "$port" "$here/a11y_page.html"
 

@@ -17,7 +17,7 @@ echo "dark e2e: working in $work"
 source "$here/checks.sh"
 
 trust_start_address "$start_url"
-start_display_and_bus
+start_display_and_bus $((500 + RANDOM % 300))
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 start_fake_service "$port"
 

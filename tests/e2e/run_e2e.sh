@@ -26,7 +26,7 @@ source "$here/checks.sh"
 
 trust_start_address "$start_url"
 
-start_display_and_bus
+start_display_and_bus $((500 + RANDOM % 300))
 # The desktop's notification server on that bus, recording what the program sends it. Debian's
 # interpreter: its GObject bindings (python3-gi) are the ones installed.
 /usr/bin/python3 "$here/../support/notification_server.py" notifications >notification_server.out 2>&1 &

@@ -19,7 +19,7 @@ enter_work_folder input
 
 trust_start_address "$start_url"
 
-start_display_and_bus
+start_display_and_bus $((300 + RANDOM % 200))
 
 # The window is managed, as on a desktop: minimised, restored, on another workspace, focused.
 start_window_manager

@@ -20,7 +20,7 @@ trust_start_address "$start_url"
 # The accessibility bus keeps its socket in the runtime folder, which lives as long as the run.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
-start_display_and_bus
+start_display_and_bus $((700 + RANDOM % 100))
 unset NO_AT_BRIDGE
 start_window_manager
 start_fake_service "$port" "$here/language_page.html"

@@ -23,7 +23,7 @@ trust_start_address "$start_url"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Room for weston's window at scale 2, which has twice the pixels of its output.
-start_display_and_bus 2048x1800
+start_display_and_bus $((800 + RANDOM % 100)) 2048x1800
 start_fake_service "$port" "$here/input_page.html"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 # Downloads go to this run's own folder, not the machine's.
