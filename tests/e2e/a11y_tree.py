@@ -9,10 +9,10 @@ any failed."""
 import re
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+
+from atspi_walk import descendants, wait_for
 
 program_pid = int(sys.argv[1])
 orca_log = sys.argv[2]
@@ -24,30 +24,6 @@ def check(what, holds):
     print(('ok: ' if holds else 'FAIL: ') + what, flush=True)
     if not holds:
         failures += 1
-
-
-def wait_for(seconds, find):
-    """Polls `find` (letting events in) until it returns something true; None after `seconds`."""
-    limit = time.monotonic() + seconds
-    context = GLib.MainContext.default()
-    while True:
-        while context.pending():
-            context.iteration(False)
-        try:
-            found = find()
-        except GLib.Error:  # an object that went while it was read
-            found = None
-        if found or time.monotonic() > limit:
-            return found
-        time.sleep(0.05)
-
-
-def descendants(accessible, depth=0):
-    if accessible is None or depth > 40:
-        return
-    yield accessible
-    for i in range(accessible.childCount):
-        yield from descendants(accessible.getChildAtIndex(i), depth + 1)
 
 
 def find(root, role, name=None):

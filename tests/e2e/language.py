@@ -7,10 +7,10 @@ Usage: language.py PROGRAM_PID LANGUAGE (fr or en; the program runs in that lang
 interpreter: pyatspi is its package. Prints one line per check and exits 1 if any failed."""
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+
+from atspi_walk import descendants, wait_for
 
 program_pid = int(sys.argv[1])
 language = sys.argv[2]
@@ -30,30 +30,6 @@ def check(what, holds):
     print(('ok: ' if holds else 'FAIL: ') + f'[{language}] ' + what, flush=True)
     if not holds:
         failures += 1
-
-
-def wait_for(seconds, find):
-    """Polls `find` (letting events in) until it returns something true; None after `seconds`."""
-    limit = time.monotonic() + seconds
-    context = GLib.MainContext.default()
-    while True:
-        while context.pending():
-            context.iteration(False)
-        try:
-            found = find()
-        except GLib.Error:  # an object that went while it was read
-            found = None
-        if found or time.monotonic() > limit:
-            return found
-        time.sleep(0.05)
-
-
-def descendants(accessible, depth=0):
-    if accessible is None or depth > 40:
-        return
-    yield accessible
-    for i in range(accessible.childCount):
-        yield from descendants(accessible.getChildAtIndex(i), depth + 1)
 
 
 def find(role, name=None, showing=True):
