@@ -16,6 +16,7 @@ packages=(
   gir1.2-gtk-3.0
   ibus ibus-gtk3 ibus-anthy
   gettext locales
+  pulseaudio
 )
 missing=()
 for p in "${packages[@]}"; do

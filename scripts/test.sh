@@ -9,12 +9,9 @@ cleanup=()
 trap 'for ((i = ${#cleanup[@]} - 1; i >= 0; i--)); do eval "${cleanup[i]}"; done' EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  n=$((90 + RANDOM % 100))
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  cleanup+=("kill $! 2>/dev/null || true")
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || { echo "test: Xvfb did not answer on :$n within 5 s" >&2; exit 1; }
+  source tests/support/xvfb.sh
+  start_xvfb $((90 + RANDOM % 100))
+  cleanup+=("kill $xvfb_pid 2>/dev/null || true")
 fi
 
 # One session bus for the whole run, its runtime folder kept until the end: the engine's sandbox

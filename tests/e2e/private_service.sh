@@ -4,6 +4,8 @@
 # namespace alone; starts the run's X server and session bus, and ends what the run started. Needs
 # `here` (this folder).
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+
 # Runs the calling script again in private mount and network namespaces, unless it runs in them
 # already. Call as: run_privately "$0" ARGUMENTS...
 run_privately() {
@@ -62,14 +64,8 @@ start_fake_service() {  # port [page]; what it receives goes to ./events
 }
 
 start_display_and_bus() {  # first display number to try [, screen size]; exports DISPLAY and the session bus
-  local n=$1
-  while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${2:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not answer on :$n within 10 s" >&2; return 1; }
+  start_xvfb "$@"
+  pids+=("$xvfb_pid")
   eval "$(dbus-launch --sh-syntax)"
   pids+=("$DBUS_SESSION_BUS_PID")
 }

@@ -34,8 +34,11 @@ GLogWriterOutput LogCapture::write(GLogLevelFlags level, const GLogField* fields
     if (std::strcmp(fields[i].key, "MESSAGE") == 0)
       message = static_cast<const char*>(fields[i].value);
   }
-  if (active && domain && message && std::strcmp(domain, "Quill") == 0)
-    active->text_ += std::string(message) + "\n";
+  if (active && message) {
+    if (domain && std::strcmp(domain, "Quill") == 0) active->text_ += std::string(message) + "\n";
+    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+      active->warnings_ += std::string(message) + "\n";
+  }
   return g_log_writer_default(level, fields, count, data);
 }
 

@@ -15,11 +15,7 @@ work=$(mktemp -d /tmp/quill-window-manager.XXXXXX)
 pids=()
 trap 'stop_started; rm -rf "$work"' EXIT
 cd "$work"
-n=$((600 + RANDOM % 300))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb $((600 + RANDOM % 300))
+pids+=("$xvfb_pid")
 start_window_manager
 "$@"

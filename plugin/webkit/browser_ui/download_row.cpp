@@ -88,9 +88,10 @@ void DownloadRow::showProgress(std::uint64_t received, std::uint64_t total) {
   const double fraction = received < total ? double(received) / double(total) : 1.0;
   gtk_progress_bar_set_fraction(bar, fraction);
   // TRANSLATORS: how much of a download has arrived: a percentage, then the file's whole size.
+  // "%%" is the percent sign itself.
   // xgettext:no-c-format
   const std::string text =
-      Glib::ustring::compose(_("%1 % of %2"), int(fraction * 100), sizeText(total)).raw();
+      Glib::ustring::compose(_("%1 %% of %2"), int(fraction * 100), sizeText(total)).raw();
   gtk_progress_bar_set_text(bar, text.c_str());
 }
 

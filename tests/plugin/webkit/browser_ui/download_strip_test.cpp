@@ -16,12 +16,14 @@
 
 #include "tests/plugin/webkit/browser_ui/harness.h"
 #include "tests/support/files.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_handler.h"
 
 namespace quill::plugin::testing {
 namespace {
 
 using quill::testing::filesIn;
+using quill::testing::LogCapture;
 using quill::testing::readFile;
 
 // The default application for text files and for folders, recording each file it is given.
@@ -215,10 +217,12 @@ class DownloadStrip : public ::testing::Test {
 
 TEST_F(DownloadStrip, ARowFollowsADownloadFromItsProgressToDoneAndGoesWhenDismissed) {
   const std::string body(256 * 1024, 'q');
+  LogCapture log;
   GtkWidget* row = startDownload("/slow", attachment(body, "slow.txt").holdAfter(64 * 1024));
   ASSERT_NE(row, nullptr);
   waitForRow(row, {"slow.txt", "25 % of 262.1\u00a0kB", 0, {"Cancel"}});
   EXPECT_DOUBLE_EQ(shown(row).fraction, 0.25);
+  EXPECT_EQ(log.warnings(), "");  // the progress text's percent sign is no placeholder
   // Over the bottom of the view, as wide as it is.
   expectOverTheViewsBottom();
 
