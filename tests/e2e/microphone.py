@@ -5,7 +5,7 @@ with real X clicks, and what the page then gets, as it reports it to the fake se
 Usage: microphone.py PROGRAM_PID EVENTS STEP, where STEP is
   allow       the question comes and Allow gives the page the microphone;
   remembered  the program runs again on the same profile: the page gets it with no question;
-  block       a profile of its own: Block refuses the page.
+  block       a profile of its own, the program in French: Bloquer refuses the page.
 Debian's interpreter: pyatspi is its package. Prints one line per check and exits 1 if any failed."""
 import json
 import subprocess
@@ -19,7 +19,12 @@ program_pid = int(sys.argv[1])
 events_path = sys.argv[2]
 step = sys.argv[3]
 failures = 0
-QUESTION = 'Allow https://app.quill.example to use your microphone?'
+# What the user reads, as AT-SPI names it (no mnemonic marks).
+QUESTION, ALLOW, BLOCK = {
+    'fr': ('Autoriser https://app.quill.example à utiliser votre microphone ?', 'Autoriser',
+           'Bloquer'),
+    'en': ('Allow https://app.quill.example to use your microphone?', 'Allow', 'Block'),
+}['fr' if step == 'block' else 'en']
 
 
 def check(what, holds):
@@ -93,10 +98,17 @@ if step == 'remembered':
 dialog = wait_for(20, question)
 if not check(f'the program asks "{QUESTION}"', dialog is not None):
     print(f'   the page got: {answers()[before:]}')
+    print('   the program\'s texts:', [a.name for i in range(app.childCount)
+                                      for a in descendants(app.getChildAtIndex(i))
+                                      if a.getRole() == pyatspi.ROLE_LABEL])
     sys.exit(1)
 check('over its window', within(extents(dialog), window))
 check('with the focus', wait_for(10, lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE)))
-answer = 'Allow' if step == 'allow' else 'Block'
+# The question as the user sees it, kept in the work folder for a look.
+x, y, w, h = window
+subprocess.run(['import', '-window', 'root', '-crop', f'{w}x{h}+{x}+{y}', f'{step}-question.png'],
+               check=False)
+answer = ALLOW if step == 'allow' else BLOCK
 button = next((a for a in descendants(dialog)
                if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == answer), None)
 if check(f'a button "{answer}"', button is not None):

@@ -2,7 +2,7 @@
 # A page asks for the microphone in the real program under a window manager: a sound server of the
 # run's own (PulseAudio, one silent source) is the microphone the engine finds. The question is
 # answered with real X clicks (tests/e2e/microphone.py), remembered at the next start, and a
-# refusal on another profile reaches the page as one.
+# refusal on another profile, the program in French, reaches the page as one.
 # Usage: run_microphone_e2e.sh PROGRAM START_URL
 set -euo pipefail
 program=$(realpath "$1")
@@ -14,6 +14,8 @@ run_privately "$0" "$@"
 private_loopback
 
 enter_work_folder microphone
+trap stop_started EXIT  # the work folder stays, with the screenshots
+echo "microphone e2e: working in $work"
 trust_start_address "$start_url"
 
 # The accessibility bus and the sound server keep their sockets in the runtime folder.
@@ -34,9 +36,10 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0
 
 status=0
 for step in allow remembered block; do
-  profile=$work/profile
-  [ "$step" = block ] && profile=$work/other-profile
-  XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" "$program" >"$step.out" 2>"$step.err" &
+  profile=$work/profile language=C.UTF-8
+  [ "$step" = block ] && profile=$work/other-profile language=fr_FR.UTF-8
+  env XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" LANG=$language LANGUAGE= \
+    LC_ALL= LC_MESSAGES= "$program" >"$step.out" 2>"$step.err" &
   pid=$!
   pids+=("$pid")
   /usr/bin/python3 "$here/microphone.py" "$pid" events "$step" || {
