@@ -12,7 +12,7 @@ import sys
 
 import pyatspi
 
-from atspi_walk import descendants, wait_for
+from atspi_walk import descendants, extents, program_with_pid, wait_for
 
 program_pid = int(sys.argv[1])
 orca_log = sys.argv[2]
@@ -33,20 +33,8 @@ def find(root, role, name=None):
     return None
 
 
-def program():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == program_pid:
-            return app
-    return None
-
-
 def has(accessible, state):
     return accessible.getState().contains(state)
-
-
-def extents(accessible, coords=pyatspi.DESKTOP_COORDS):
-    e = accessible.queryComponent().getExtents(coords)
-    return (e.x, e.y, e.width, e.height)
 
 
 def near(got, wanted, tolerance=2):
@@ -101,7 +89,7 @@ def focus_event_on(accessible):
                for e in events)
 
 
-app = wait_for(30, program)
+app = wait_for(30, lambda: program_with_pid(program_pid))
 check('the program is on the accessibility bus', app is not None)
 if app is None:
     sys.exit(1)

@@ -10,7 +10,8 @@ import sys
 
 import pyatspi
 
-from atspi_walk import descendants, wait_for
+import atspi_walk
+from atspi_walk import descendants, extents, program_with_pid, wait_for, within
 
 program_pid = int(sys.argv[1])
 language = sys.argv[2]
@@ -46,36 +47,16 @@ def find(role, name=None, showing=True):
     return None
 
 
-def program():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == program_pid:
-            return app
-    return None
-
-
-def extents(accessible):
-    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (e.x, e.y, e.width, e.height)
-
-
-def within(inner, outer):
-    x, y, w, h = inner
-    ox, oy, ow, oh = outer
-    return w > 0 and h > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
-
-
 def xdotool(*args):
     subprocess.run(['xdotool', *args], check=True)
 
 
 def screenshot(name):
     """The window's area as the user sees it, kept in the work folder for a look."""
-    x, y, w, h = window
-    subprocess.run(['import', '-window', 'root', '-crop', f'{w}x{h}+{x}+{y}',
-                    f'{language}-{name}.png'], check=False)
+    atspi_walk.screenshot(window, f'{language}-{name}.png')
 
 
-app = wait_for(30, program)
+app = wait_for(30, lambda: program_with_pid(program_pid))
 check('the program is on the accessibility bus', app is not None)
 if app is None:
     sys.exit(1)

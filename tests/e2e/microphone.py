@@ -13,7 +13,7 @@ import sys
 
 import pyatspi
 
-from atspi_walk import descendants, wait_for
+from atspi_walk import descendants, extents, program_with_pid, screenshot, wait_for, within
 
 program_pid = int(sys.argv[1])
 events_path = sys.argv[2]
@@ -35,28 +35,10 @@ def check(what, holds):
     return holds
 
 
-def program():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == program_pid:
-            return app
-    return None
-
-
 def answers():
     """What the page said it got, in order."""
     with open(events_path) as events:
         return [e['body'] for e in map(json.loads, events) if e['path'] == '/microphone']
-
-
-def extents(accessible):
-    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (e.x, e.y, e.width, e.height)
-
-
-def within(inner, outer):
-    x, y, w, h = inner
-    ox, oy, ow, oh = outer
-    return w > 0 and h > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
 
 
 def question():
@@ -78,7 +60,7 @@ def click_on(accessible):
     click(x + w // 2, y + h // 2)
 
 
-app = wait_for(30, program)
+app = wait_for(30, lambda: program_with_pid(program_pid))
 if not check('the program is on the accessibility bus', app is not None):
     sys.exit(1)
 frame = wait_for(30, lambda: app.getChildAtIndex(0))
@@ -105,9 +87,7 @@ if not check(f'the program asks "{QUESTION}"', dialog is not None):
 check('over its window', within(extents(dialog), window))
 check('with the focus', wait_for(10, lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE)))
 # The question as the user sees it, kept in the work folder for a look.
-x, y, w, h = window
-subprocess.run(['import', '-window', 'root', '-crop', f'{w}x{h}+{x}+{y}', f'{step}-question.png'],
-               check=False)
+screenshot(window, f'{step}-question.png')
 answer = ALLOW if step == 'allow' else BLOCK
 button = next((a for a in descendants(dialog)
                if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == answer), None)
