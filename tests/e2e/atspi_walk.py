@@ -40,6 +40,12 @@ def program_with_pid(pid):
     return None
 
 
+def page_titled(root, title):
+    """The web document titled `title` under `root`, None while there is none."""
+    return next((a for a in descendants(root) if a.getRole() == pyatspi.ROLE_DOCUMENT_WEB
+                 and a.name == title), None)
+
+
 def extents(accessible, coords=pyatspi.DESKTOP_COORDS):
     e = accessible.queryComponent().getExtents(coords)
     return (e.x, e.y, e.width, e.height)

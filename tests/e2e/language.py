@@ -11,7 +11,7 @@ import sys
 import pyatspi
 
 import atspi_walk
-from atspi_walk import descendants, extents, program_with_pid, wait_for, within
+from atspi_walk import descendants, extents, page_titled, program_with_pid, wait_for, within
 
 program_pid = int(sys.argv[1])
 language = sys.argv[2]
@@ -60,13 +60,8 @@ app = wait_for(30, lambda: program_with_pid(program_pid))
 check('the program is on the accessibility bus', app is not None)
 if app is None:
     sys.exit(1)
-def page_titled(title):
-    return next((a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_DOCUMENT_WEB
-                 and a.name == title), None)
-
-
 frame = wait_for(30, lambda: app.getChildAtIndex(0))
-check('the page shows', wait_for(60, lambda: page_titled('Langue')) is not None)
+check('the page shows', wait_for(60, lambda: page_titled(frame, 'Langue')) is not None)
 window = extents(frame)
 print(f'   the program\'s window: {window}')
 wx, wy = window[0], window[1]
@@ -103,7 +98,7 @@ if dialog is not None:
     screenshot('alert')
     xdotool('key', 'Return')
     check('Return answers it, and the page goes on', wait_for(
-        10, lambda: page_titled('Répondu')))
+        10, lambda: page_titled(frame, 'Répondu')))
 
 # Ctrl+F: the find bar, named in the user's language, over the bottom of the window.
 xdotool('key', 'ctrl+f')

@@ -13,7 +13,8 @@ import sys
 
 import pyatspi
 
-from atspi_walk import descendants, extents, program_with_pid, screenshot, wait_for, within
+from atspi_walk import (descendants, extents, page_titled, program_with_pid, screenshot, wait_for,
+                        within)
 
 program_pid = int(sys.argv[1])
 events_path = sys.argv[2]
@@ -64,9 +65,7 @@ app = wait_for(30, lambda: program_with_pid(program_pid))
 if not check('the program is on the accessibility bus', app is not None):
     sys.exit(1)
 frame = wait_for(30, lambda: app.getChildAtIndex(0))
-check('the page shows', wait_for(60, lambda: next(
-    (a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_DOCUMENT_WEB and a.name == 'Micro'),
-    None)) is not None)
+check('the page shows', wait_for(60, lambda: page_titled(frame, 'Micro')) is not None)
 window = extents(frame)
 before = len(answers())
 
