@@ -66,6 +66,16 @@ TEST_F(PluginFrames, PageOfKnownColourIsCrispAtTheDisplayScale) {
   texture->removeListener(listening);
 }
 
+// The page's own GL works off-screen: its shader draws, it reads its pixels back, and what it drew
+// reaches the frames.
+TEST_F(PluginFrames, AWebGlCanvasDrawsAndReachesTheFrame) {
+  auto texture = h.texture();
+  h.load(server.url("/webgl.html"));
+  EXPECT_EQ(std::get<std::string>(h.eval("drawn")), "0,255,0,255");
+  waitUntil([&] { return readFrame(*texture, 400, 700).at(200 * scale, 350 * scale) == 0x00ff00; },
+            "a green frame");
+}
+
 TEST_F(PluginFrames, SetSizeResizesTheFrame) {
   h.load(server.url("/colour.html"));
   h.call(method::kSetSize, channel::List{static_cast<double>(scale), 300.0, 200.5});
