@@ -94,9 +94,13 @@ weston_window() {  # X,Y,W,H of weston's window on the X screen
   xwininfo -name 'Weston Compositor - screen0' | awk '/Absolute upper-left X/{x=$NF}
     /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x","y","w","h}'
 }
+# Weston's X11 backend follows the pointer by its moves from where it entered weston's window. A
+# pointer already over the window as weston starts has no enter that weston sees, and every place
+# after is off by where it was: so the pointer leaves the window first, then comes in.
 park_pointer() {  # over weston's panel at the top right, where no window goes and the cursor hides nothing
-  local x y w
-  IFS=, read -r x y w _ < <(weston_window)
+  local x y w h
+  IFS=, read -r x y w h < <(weston_window)
+  xdotool mousemove --sync $((x + w + 10)) $((y + h + 10))
   xdotool mousemove --sync $((x + w - 2)) $((y + 2))
 }
 said_hello() { grep -qx 'hello from the input page' "$1"; }
