@@ -1,6 +1,7 @@
 // The program's entry and the set-up of its one window; the screen itself is MyApp.
 #include <memory>
 
+#include "app/gl_driver.h"
 #include "app/my_app.h"
 #include "app/plugin_loading.h"
 #include "app/program_window.h"
@@ -99,6 +100,7 @@ void runApp(const quill::app::MyApp& app) {
 // The program takes no arguments; GApplication answers --help and --version before the display
 // is opened.
 int main(int argc, char** argv) {
+  quill::app::keepGlDriverOut();
   quill::text::setUpTranslations(quill::text::localeFolderBesideProgram());
   return quill::window::runApplication(kApplication, argc, argv, [] {
     desktopColourScheme();

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libegl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   xvfb xauth x11-utils x11-xkb-utils xclip xdotool imagemagick x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   dbus dbus-bin dbus-x11 at-spi2-core python3-pyatspi orca openssl ca-certificates python3 python3-gi libglib2.0-bin psmisc procps
