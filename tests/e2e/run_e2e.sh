@@ -89,11 +89,6 @@ check "its promise resolves with the acknowledgement" \
   wait_for 10 received '"/ack"' "\"body\": \"{'code':'200','message':'print succeed!'}\""
 check "the start-up evaluation's result reaches stdout" wait_for 10 grep -qx "abc:test" program.out
 check "the page's sound loads" wait_for 10 received '"/sound"' '"body": "loaded 0.5"'
-check "the page's WebGL draws" wait_for 10 received '"/webgl"' '"body": "0,255,0,255"'
-# The program paints the page's frames with cairo; the GL driver (with Mesa's, LLVM) is the web
-# process's alone.
-no_gl_driver() { ! grep -qE '/dri/|libLLVM|libGLX_mesa|libEGL_mesa' "/proc/$program_pid/maps"; }
-check "the program's own process has no GL driver loaded" no_gl_driver
 
 # A tooltip near the pointer: hover the element with a title. The first tooltip event makes the
 # surface's tooltip, anchored at the window's corner until the pointer moves over the surface; from
@@ -166,6 +161,13 @@ gdbus call --session --dest org.freedesktop.Notifications --object-path /org/fre
   --method org.quill.TestRecorder.Click "$notification_id" >/dev/null || true
 check "a click on it reaches the page" wait_for 10 received '"/notification-clicked"' '"body"'
 check "and the page's close() closes it" wait_for 10 received '"/notification-closed"' '"body"'
+
+# The page's own GL, at a click. The program paints the page's frames with cairo: the GL driver
+# (with Mesa's, LLVM) is the web process's alone.
+xdotool mousemove --sync $((wx + 190)) $((wy + 480)) click 1
+check "the page's WebGL draws" wait_for 10 received '"/webgl"' '"body": "0,255,0,255"'
+no_gl_driver() { ! grep -qE '/dri/|libLLVM|libGLX_mesa|libEGL_mesa' "/proc/$program_pid/maps"; }
+check "the program's own process has no GL driver loaded" no_gl_driver
 
 # A wheel scroll moves the page.
 xdotool mousemove --sync $((wx + 200)) $((wy + 500))
