@@ -4,6 +4,7 @@
 #include <gtkmm/application.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
+#include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -83,10 +84,14 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
 void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
                const std::function<void()>& start) {
   log::markStartup("toolkit ready");
+  // Pango reads the font configuration on a thread of its own, which the first font map starts:
+  // started now, it reads while the window is made, and the window's first size request, which
+  // would otherwise start it, finds it read or nearly.
+  pango_cairo_font_map_get_default();
   Glib::set_application_name(info.name);
   // GTK has just set the class from the program's file name; the desktop entry knows it by id.
   gdk_set_program_class(info.id);
-  setDefaultWindowIcon(info.id);
+  setWindowIconsOnceDrawn(WindowControl::instance().window(), info.id);
   // The window has no title bar and no title; screen readers still name it, by the program's name.
   atk_object_set_name(
       gtk_widget_get_accessible(GTK_WIDGET(WindowControl::instance().window().gobj())), info.name);

@@ -1,8 +1,9 @@
 #include "platform/window/window_icon.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/icontheme.h>
-#include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace quill::window {
 // stops at the first that overflows the window manager's icon property (512 px), which can leave a
 // window with two sizes. The PNG is scaled, not the SVG drawn: drawing it would load an SVG
 // renderer, several megabytes, for these few pixels.
-void setDefaultWindowIcon(const char* name) {
+void setWindowIcons(Gtk::Window& shown, const char* name) {
   const auto theme = Gtk::IconTheme::get_default();
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
   try {
@@ -26,6 +27,21 @@ void setDefaultWindowIcon(const char* name) {
     return;
   }
   Gtk::Window::set_default_icon_list(icons);
+  // The default reaches only windows realised after it.
+  shown.set_icon_list(icons);
+}
+
+void setWindowIconsOnceDrawn(Gtk::Window& shown, const char* name) {
+  auto drawn = std::make_shared<sigc::connection>();
+  *drawn = shown.signal_draw().connect(
+      [drawn, &shown, name](const Cairo::RefPtr<Cairo::Context>&) {
+        // Low: after the frame has gone to the display and whatever start-up work follows it.
+        Glib::signal_idle().connect_once([&shown, name] { setWindowIcons(shown, name); },
+                                         Glib::PRIORITY_LOW);
+        drawn->disconnect();
+        return false;
+      },
+      true);
 }
 
 }  // namespace quill::window
