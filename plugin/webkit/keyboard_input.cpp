@@ -16,6 +16,7 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // mnemonics, focus moves), so a key meant for the page never reaches them.
       programPress_(program_, "key-press-event", G_CALLBACK(onProgramKey), this),
       programRelease_(program_, "key-release-event", G_CALLBACK(onProgramKey), this),
+      programActivity_(program_, "notify::is-active", G_CALLBACK(onProgramActive), this),
       // A key the page did not use comes back through GTK's main loop to the view's toplevel. The
       // view waits for that echo and lets it pass without sending it to the page again; were it
       // never to arrive, the view would take the next real key for it and drop that key. So the
@@ -25,7 +26,23 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       // echo only, so the page sees every key first, and one it handles (its editor's own undo) is
       // not acted on twice.
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
-      offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this) {}
+      offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this),
+      offscreenRealize_(offscreen_, "realize", G_CALLBACK(onOffscreenRealized), this,
+                        G_CONNECT_AFTER) {
+  programActive_ = gtk_window_is_active(program_);
+  updateFocus();
+}
+
+// Until then the window cannot be told it is active.
+void KeyboardInput::onOffscreenRealized(GtkWidget*, gpointer self) {
+  static_cast<KeyboardInput*>(self)->updateFocus();
+}
+
+void KeyboardInput::onProgramActive(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<KeyboardInput*>(data);
+  self->programActive_ = gtk_window_is_active(self->program_);
+  self->updateFocus();
+}
 
 gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<KeyboardInput*>(data);
@@ -58,12 +75,24 @@ void KeyboardInput::giveKeysTo(GtkWindow* window) {
 }
 
 // The one that loses the focus is told first, so that the page's blur comes before the bar's
-// entry starts its input method, and the other way round.
+// entry starts its input method, and the other way round. The page's window stays active while
+// only the page's focus changes, as a window does while its focus moves between its widgets.
 void KeyboardInput::updateFocus() {
   const bool page = focused_ && keysTo_ == nullptr;
+  const bool active =
+      gtk_widget_get_realized(offscreen_) && (programActive_ || focused_) && keysTo_ == nullptr;
   GtkWindow* window = focused_ ? keysTo_ : nullptr;
   if (pageFocused_ && !page) {
     pageFocused_ = false;
+    if (active) {
+      gtk_window_set_focus(GTK_WINDOW(offscreen_), nullptr);
+    } else {
+      offscreenActive_ = false;
+      sendFocusChange(offscreen_, false);
+    }
+  }
+  if (offscreenActive_ && !active) {
+    offscreenActive_ = false;
     sendFocusChange(offscreen_, false);
   }
   if (focusedWindow_ != window) {
@@ -71,10 +100,17 @@ void KeyboardInput::updateFocus() {
     focusedWindow_ = window;
     if (window) sendFocusChange(GTK_WIDGET(window), true);
   }
+  if (active && !offscreenActive_) {
+    offscreenActive_ = true;
+    // Active, with the page's focus only if it has it: the view is the window's focus widget
+    // only while it is.
+    if (!page) gtk_window_set_focus(GTK_WINDOW(offscreen_), nullptr);
+    sendFocusChange(offscreen_, true);
+  }
   if (page && !pageFocused_) {
     pageFocused_ = true;
+    // In an active window the focus widget is told at once.
     gtk_widget_grab_focus(view_);
-    sendFocusChange(offscreen_, true);
   }
 }
 

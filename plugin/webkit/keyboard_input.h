@@ -8,6 +8,9 @@
 
 namespace quill::plugin::webkit {
 
+// The view's window is active while the program window is, as an on-screen view's window would be,
+// whether or not the view has the focus; the engine keeps its copy of the page only for a view in
+// an active window, and without it a redraw waits for the page to paint anew.
 // While the program says the view has the focus, takes the program window's key events before the
 // window handles them and gives them to the view, whose own input-method context turns them into
 // text (dead keys, compose and non-ASCII included). While it does not, the page gets no keys and
@@ -31,6 +34,8 @@ class KeyboardInput {
 
  private:
   static gboolean onProgramKey(GtkWidget* window, GdkEventKey* event, gpointer self);
+  static void onProgramActive(GObject* window, GParamSpec*, gpointer self);
+  static void onOffscreenRealized(GtkWidget* offscreen, gpointer self);
   static gboolean onOffscreenKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   // Tells the page and the window that has the keys whether they have the focus.
   void updateFocus();
@@ -42,9 +47,12 @@ class KeyboardInput {
   UnusedKey unused_;
   bool focused_ = false;
   GtkWindow* keysTo_ = nullptr;         // the window given the keys, if any
+  bool programActive_ = false;          // the program window is the desktop's active window
+  bool offscreenActive_ = false;        // as the off-screen window was last told
   bool pageFocused_ = false;            // as the page was last told
   GtkWindow* focusedWindow_ = nullptr;  // the window last told it has the focus
-  glib::SignalConnection programPress_, programRelease_, offscreenPress_, offscreenRelease_;
+  glib::SignalConnection programPress_, programRelease_, programActivity_, offscreenPress_,
+      offscreenRelease_, offscreenRealize_;
 };
 
 }  // namespace quill::plugin::webkit

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/protocol/quill_pane.h"
@@ -132,6 +133,44 @@ TEST_F(WindowVisibility, ThePageIsHiddenWhileTheProgramWindowIsAwayAndDrawnAsItI
     EXPECT_FALSE(listedForAssistiveTechnologies(offscreen));
     texture->removeListener(listening);
   }
+}
+
+// The page's window is active while the program window is, as an on-screen view's window is, and
+// the page's focus follows the program's word alone. The engine keeps its copy of the page only
+// for a view in an active window; without it, a redraw waits up to half a second for the page to
+// paint anew, as happened when the page started to load after a wait without the focus.
+TEST_F(WindowVisibility, ThePageWindowIsActiveWhileTheProgramWindowIsWithOrWithoutTheFocus) {
+  GtkWidget* offscreen = offscreenWindow();
+  ASSERT_NE(offscreen, nullptr);
+  h.load(server.url("/visibility.html"));
+  h.window().present();
+  waitUntil([&] { return h.window().is_active(); }, "the program window to be active");
+
+  struct Step {
+    const char* name;
+    bool focus;
+  };
+  for (const Step step : {Step{"without the focus", false}, Step{"with the focus", true},
+                          Step{"the focus taken back", false}}) {
+    SCOPED_TRACE(step.name);
+    h.call(method::kSetClientFocus, List{step.focus});
+    h.waitForScript(std::string("document.hasFocus() === ") + (step.focus ? "true" : "false"));
+    EXPECT_TRUE(gtk_window_is_active(GTK_WINDOW(offscreen)));
+  }
+
+  // Another window of the desktop's takes the focus: the page's window is no longer active.
+  Gtk::Window other;
+  other.set_default_size(100, 100);
+  other.show();
+  other.present();
+  waitUntil([&] { return !h.window().is_active(); }, "the other window to take the focus");
+  waitUntil([&] { return !gtk_window_is_active(GTK_WINDOW(offscreen)); },
+            "the page's window to be inactive");
+  EXPECT_EQ(h.eval("document.hasFocus()"), Value{false});
+  other.hide();
+  h.window().present();
+  waitUntil([&] { return gtk_window_is_active(GTK_WINDOW(offscreen)); },
+            "the page's window to be active again");
 }
 
 }  // namespace
