@@ -167,6 +167,12 @@ class WebKitBrowser final : public Browser {
     // Rounded up, so the texture covers the whole surface.
     const int w = std::max(1, static_cast<int>(std::ceil(width)));
     const int h = std::max(1, static_cast<int>(std::ceil(height)));
+    // The same size again would still redraw the off-screen window, and a redraw waits, up to half
+    // a second, for the page to paint anew once the engine has dropped its copy of the page (after
+    // ten seconds of the program window inactive).
+    int shownWidth = 0, shownHeight = 0;
+    gtk_widget_get_size_request(viewWidget(), &shownWidth, &shownHeight);
+    if (shownWidth == w && shownHeight == h) return;
     gtk_widget_set_size_request(viewWidget(), w, h);
     gtk_window_resize(GTK_WINDOW(window_.get()), w, h);
   }
