@@ -10,6 +10,7 @@
 #include "platform/log/log.h"
 
 namespace quill::window {
+namespace {
 
 // Each size is asked for: given only the name, GTK lists the theme's sizes in no set order and
 // stops at the first that overflows the window manager's icon property (512 px), which can leave a
@@ -30,6 +31,8 @@ void setWindowIcons(Gtk::Window& shown, const char* name) {
   // The default reaches only windows realised after it.
   shown.set_icon_list(icons);
 }
+
+}  // namespace
 
 void setWindowIconsOnceDrawn(Gtk::Window& shown, const char* name) {
   auto drawn = std::make_shared<sigc::connection>();
