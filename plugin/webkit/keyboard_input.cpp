@@ -28,20 +28,15 @@ KeyboardInput::KeyboardInput(GtkWindow* program, GtkWidget* offscreen, GtkWidget
       offscreenPress_(offscreen_, "key-press-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRelease_(offscreen_, "key-release-event", G_CALLBACK(onOffscreenKey), this),
       offscreenRealize_(offscreen_, "realize", G_CALLBACK(onOffscreenRealized), this,
-                        G_CONNECT_AFTER) {
-  programActive_ = gtk_window_is_active(program_);
-  updateFocus();
-}
+                        G_CONNECT_AFTER) {}
 
 // Until then the window cannot be told it is active.
 void KeyboardInput::onOffscreenRealized(GtkWidget*, gpointer self) {
   static_cast<KeyboardInput*>(self)->updateFocus();
 }
 
-void KeyboardInput::onProgramActive(GObject*, GParamSpec*, gpointer data) {
-  auto* self = static_cast<KeyboardInput*>(data);
-  self->programActive_ = gtk_window_is_active(self->program_);
-  self->updateFocus();
+void KeyboardInput::onProgramActive(GObject*, GParamSpec*, gpointer self) {
+  static_cast<KeyboardInput*>(self)->updateFocus();
 }
 
 gboolean KeyboardInput::onProgramKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -79,8 +74,8 @@ void KeyboardInput::giveKeysTo(GtkWindow* window) {
 // only the page's focus changes, as a window does while its focus moves between its widgets.
 void KeyboardInput::updateFocus() {
   const bool page = focused_ && keysTo_ == nullptr;
-  const bool active =
-      gtk_widget_get_realized(offscreen_) && (programActive_ || focused_) && keysTo_ == nullptr;
+  const bool active = gtk_widget_get_realized(offscreen_) &&
+                      (gtk_window_is_active(program_) || focused_) && keysTo_ == nullptr;
   GtkWindow* window = focused_ ? keysTo_ : nullptr;
   if (pageFocused_ && !page) {
     pageFocused_ = false;

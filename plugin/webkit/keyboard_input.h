@@ -47,7 +47,6 @@ class KeyboardInput {
   UnusedKey unused_;
   bool focused_ = false;
   GtkWindow* keysTo_ = nullptr;         // the window given the keys, if any
-  bool programActive_ = false;          // the program window is the desktop's active window
   bool offscreenActive_ = false;        // as the off-screen window was last told
   bool pageFocused_ = false;            // as the page was last told
   GtkWindow* focusedWindow_ = nullptr;  // the window last told it has the focus
