@@ -920,6 +920,18 @@ def dragging(t, start, end):
     move_along((start[0], start[1] + 12), end)
 
 
+def bring_over(t, end, target):
+    """Nudges the pointer about end until the page has a dragover on target. The engine's drag
+    begins a moment after the page's dragstart, under load only once the moves that brought the
+    pointer here are over; the page sees the motions after it alone, the first as its dragenter."""
+    for _ in range(10):
+        move_along(end, (end[0] + 4, end[1]), steps=1)
+        move_along((end[0] + 4, end[1]), end, steps=1)
+        if until(lambda: last(t.events(), 'dragover', target=target), 1):
+            return
+    raise Row(f'the drag never came over {target}: {t.events()[-5:]}')
+
+
 def last(events, kind, **fields):
     match = [e for e in events if e['ev'] == kind and all(e.get(k) == v for k, v in fields.items())]
     return match[-1] if match else None
@@ -999,6 +1011,7 @@ def drag_within_page(t):
     try:
         dragging(t, start, end)
         t.expect_event('dragstart', target='dnd-1', types=['text/plain'])
+        bring_over(t, end, 'dnd-3')
         t.expect_event('dragover', target='dnd-3', types=['text/plain'])
         drag_image_at(t, *end)
     finally:
@@ -1013,7 +1026,7 @@ def drag_escape(t):
     start, end = t.point('dnd-1'), t.point('dnd-3', dy=20)
     try:
         dragging(t, start, end)
-        t.expect_event('dragover', target='dnd-3')
+        bring_over(t, end, 'dnd-3')
         t.key('Escape')
         # The engine says "move" here, as in an on-screen view, where a browser says "none".
         t.expect_event('dragend', target='dnd-1', order=['dnd-1', 'dnd-2', 'dnd-3'])
