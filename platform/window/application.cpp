@@ -1,5 +1,6 @@
 #include "platform/window/application.h"
 
+#include <gio/gio.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/application.h>
 #include <gtkmm/main.h>
@@ -47,6 +48,20 @@ void addOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo
   g_application_add_option_group(G_APPLICATION(app->gobj()), errors);
 }
 
+// The toolkit's first theme resource opens GIO's file system, which loads GIO's modules with
+// their libraries (the TLS backend with GnuTLS, the proxy resolvers): 3 ms of the window's start.
+// Loaded on a thread of their own while the program registers on the session bus, they are
+// there when the toolkit asks.
+void loadFileSystemMeanwhile() {
+  g_thread_unref(g_thread_new(
+      "file system",
+      [](gpointer) -> gpointer {
+        g_vfs_get_default();
+        return nullptr;
+      },
+      nullptr));
+}
+
 // Registers on the session bus, which tells a first start from a second one.
 void registerInstance(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info) {
   try {
@@ -76,6 +91,7 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
     std::cout << info.name << " " << info.version << std::endl;
     return EXIT_SUCCESS;
   }
+  loadFileSystemMeanwhile();
   registerInstance(app, info);
   log::markStartup("registered on the session bus");
   return -1;  // go on: GApplication starts the first instance or signals the running one
