@@ -92,6 +92,10 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
     return EXIT_SUCCESS;
   }
   loadFileSystemMeanwhile();
+  // Pango reads the font configuration on a thread of its own, which the first font map starts:
+  // started now, it reads while the program registers and the toolkit starts, and the window's
+  // first size request, which would otherwise start it, finds it read.
+  pango_cairo_font_map_get_default();
   registerInstance(app, info);
   log::markStartup("registered on the session bus");
   return -1;  // go on: GApplication starts the first instance or signals the running one
@@ -100,10 +104,6 @@ int onLocalOptions(const Glib::RefPtr<Gtk::Application>& app, const ApplicationI
 void onStartup(const Glib::RefPtr<Gtk::Application>& app, const ApplicationInfo& info,
                const std::function<void()>& start) {
   log::markStartup("toolkit ready");
-  // Pango reads the font configuration on a thread of its own, which the first font map starts:
-  // started now, it reads while the window is made, and the window's first size request, which
-  // would otherwise start it, finds it read or nearly.
-  pango_cairo_font_map_get_default();
   Glib::set_application_name(info.name);
   // GTK has just set the class from the program's file name; the desktop entry knows it by id.
   gdk_set_program_class(info.id);
