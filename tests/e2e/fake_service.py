@@ -119,9 +119,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
 
 
+class Server(http.server.ThreadingHTTPServer):
+    """Each connection's TLS handshake runs on the connection's own thread: done where the server
+    accepts, one client that connects and says nothing would hold up every other connection, and
+    the page's logs with them."""
+
+    def finish_request(self, request, client_address):
+        try:
+            request = context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            self.shutdown_request(request)
+
+
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
-server = http.server.ThreadingHTTPServer(('127.0.0.1', int(port)), Handler)
-server.socket = context.wrap_socket(server.socket, server_side=True)
+server = Server(('127.0.0.1', int(port)), Handler)
 print('ready', flush=True)
 server.serve_forever()
