@@ -13,9 +13,11 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import process_tree  # noqa: E402
+
 events_path, rounds, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 quill_command, view_command, view_url = sys.argv[4], sys.argv[5], sys.argv[6]
-TICK_MS = 1000 / os.sysconf('SC_CLK_TCK')
 NOTCH_S = 1 / 60
 
 x11 = ctypes.CDLL('libX11.so.6')
@@ -31,28 +33,7 @@ display = x11.XOpenDisplay(None)
 
 def cpu_ms(root):
     """CPU ms so far of root and every process under it, by process name (root's as "program")."""
-    procs = {}
-    for entry in os.listdir('/proc'):
-        if entry.isdigit():
-            try:
-                line = open(f'/proc/{entry}/stat').read()
-            except OSError:
-                continue
-            name = line[line.index('(') + 1:line.rindex(')')]
-            fields = line[line.rindex(')') + 2:].split()
-            procs[int(entry)] = (int(fields[1]), (int(fields[11]) + int(fields[12])) * TICK_MS, name)
-    ours, grew = {root}, True
-    while grew:
-        grew = False
-        for pid, (parent, *_) in procs.items():
-            if parent in ours and pid not in ours:
-                ours.add(pid)
-                grew = True
-    by_name = {}
-    for pid in ours & procs.keys():
-        name = 'program' if pid == root else procs[pid][2]
-        by_name[name] = by_name.get(name, 0.0) + procs[pid][1]
-    return by_name
+    return process_tree.by_name(process_tree.tree(root), root, lambda p: p.cpu_ms)
 
 
 def logs_since(start, who, ev):

@@ -10,50 +10,22 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import process_tree  # noqa: E402
+
 events_path, notifications_path = sys.argv[1], sys.argv[2]
 total_s, early_s = float(sys.argv[3]) * 60, float(sys.argv[4]) * 60
 quill_command, view_command, view_url = sys.argv[5], sys.argv[6], sys.argv[7]
-TICK_MS = 1000 / os.sysconf('SC_CLK_TCK')
-PAGE_SIZE_KB = os.sysconf('SC_PAGE_SIZE') // 1024
 VIEW_PLACE = ('20', '162')  # beside Quill's window (440, 162 on the 1280 × 1024 screen)
-
-
-def processes():
-    """pid -> (parent pid, name, CPU ms so far, resident kB) of every process."""
-    out = {}
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
-        try:
-            line = open(f'/proc/{entry}/stat').read()
-        except OSError:
-            continue  # gone meanwhile
-        name = line[line.index('(') + 1:line.rindex(')')]
-        fields = line[line.rindex(')') + 2:].split()
-        # After the name: state, ppid, ...; utime and stime the 12th and 13th, rss the 22nd.
-        out[int(entry)] = (int(fields[1]), name, (int(fields[11]) + int(fields[12])) * TICK_MS,
-                           int(fields[21]) * PAGE_SIZE_KB)
-    return out
 
 
 def snapshot(root):
     """CPU ms so far and resident MB of root and every process under it, by process name (the
     program's own under "program")."""
-    procs = processes()
-    ours, grew = {root}, True
-    while grew:
-        grew = False
-        for pid, (parent, *_) in procs.items():
-            if parent in ours and pid not in ours:
-                ours.add(pid)
-                grew = True
-    cpu, rss = {}, {}
-    for pid in ours & procs.keys():
-        _, name, ms, kb = procs[pid]
-        name = 'program' if pid == root else name
-        cpu[name] = cpu.get(name, 0.0) + ms
-        rss[name] = rss.get(name, 0.0) + kb / 1024
-    return {'cpu': cpu, 'rss': rss, 'at': time.monotonic()}
+    procs = process_tree.tree(root)
+    return {'cpu': process_tree.by_name(procs, root, lambda p: p.cpu_ms),
+            'rss': process_tree.by_name(procs, root, lambda p: p.rss_kb / 1024),
+            'at': time.monotonic()}
 
 
 def records(path):

@@ -9,6 +9,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import process_tree  # noqa: E402
+
 events_path, reloads, moves = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 command = sys.argv[4:]
 WINDOW = (440, 162)  # the window's corner on the 1280 × 1024 screen
@@ -42,39 +45,11 @@ def wait(condition, seconds, what):
         time.sleep(0.05)
 
 
-def rss_kb(pid):
-    try:
-        with open(f'/proc/{pid}/status') as f:
-            for line in f:
-                if line.startswith('VmRSS:'):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def descendants(root):
-    parent = {}
-    for entry in os.listdir('/proc'):
-        if entry.isdigit():
-            try:
-                with open(f'/proc/{entry}/stat') as f:
-                    stat = f.read()
-                parent[int(entry)] = int(stat[stat.rindex(')') + 2:].split()[1])
-            except OSError:
-                pass
-    found, frontier = [], [root]
-    while frontier:
-        pid = frontier.pop()
-        children = [p for p, pp in parent.items() if pp == pid]
-        found += children
-        frontier += children
-    return found
-
-
 def memory(pid):
     """Resident MB of the program and of everything it started (the engine's processes)."""
-    return rss_kb(pid) / 1024, sum(rss_kb(p) for p in descendants(pid)) / 1024
+    procs = process_tree.tree(pid)
+    own = procs[pid].rss_kb if pid in procs else 0
+    return own / 1024, (sum(p.rss_kb for p in procs.values()) - own) / 1024
 
 
 program = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

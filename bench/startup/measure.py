@@ -19,43 +19,20 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 import screen  # noqa: E402
 import mappings  # noqa: E402
-
-
-def tree(pid):
-    children = {}
-    for entry in os.listdir('/proc'):
-        if entry.isdigit():
-            try:
-                stat = open('/proc/%s/stat' % entry).read()
-                ppid = int(stat[stat.rindex(')') + 2:].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except OSError:
-                pass
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
-
-
-def comm(pid):
-    try:
-        return open('/proc/%d/comm' % pid).read().strip()
-    except OSError:
-        return None
+import process_tree  # noqa: E402
 
 
 def pss_by_process(pid):
     """PSS in MB of the subject and each process below it, by process name."""
     by_name = {}
-    for p in tree(pid):
+    for p, process in process_tree.tree(pid).items():
         try:
-            name = open('/proc/%d/comm' % p).read().strip()
             for line in open('/proc/%d/smaps_rollup' % p):
                 if line.startswith('Pss:'):
+                    name = process.name
                     by_name[name] = by_name.get(name, 0) + int(line.split()[1]) / 1024
         except OSError:
             pass
@@ -124,7 +101,7 @@ def main():
     by_process = pss_at((page or now) + 2000)
     tables = []
     if args.mappings:
-        for p in tree(process.pid):
+        for p in process_tree.tree(process.pid):
             try:
                 if mappings.pss_by_mapping(p)[1] >= 5 * 1024:
                     tables.append(mappings.table(p, args.mappings))
@@ -133,7 +110,8 @@ def main():
     pss = sum(by_process.values())
     pss_after_load = sum(pss_at(load + 5000).values()) if load is not None else None
     # A wrapper (heaptrack, for one) may not pass the signal on: the process named ends first.
-    ending = [p for p in tree(process.pid) if args.terminate and comm(p) == args.terminate]
+    ending = [p for p, child in process_tree.tree(process.pid).items()
+              if args.terminate and child.name == args.terminate]
     for p in ending or [process.pid]:
         os.kill(p, signal.SIGTERM)
     try:

@@ -8,45 +8,20 @@ import subprocess
 import sys
 import time
 
-TICK_MS = 1000 / os.sysconf('SC_CLK_TCK')
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import process_tree  # noqa: E402
+
 PHASES = ['visible', 'minimised', 'restored']
-
-
-def processes():
-    """pid -> (parent pid, name, CPU ms so far) of every process."""
-    out = {}
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
-        try:
-            line = open(f'/proc/{entry}/stat').read()
-        except OSError:
-            continue  # gone meanwhile
-        name = line[line.index('(') + 1:line.rindex(')')]
-        fields = line[line.rindex(')') + 2:].split()
-        # After the name: state, ppid, ..., utime and stime are the 12th and 13th.
-        out[int(entry)] = (int(fields[1]), name, (int(fields[11]) + int(fields[12])) * TICK_MS)
-    return out
 
 
 def tree(root):
     """CPU ms so far of root and of each process under it, by kind."""
-    procs = processes()
-    ours, grew = {root}, True
-    while grew:
-        grew = False
-        for pid, (parent, _, _) in procs.items():
-            if parent in ours and pid not in ours:
-                ours.add(pid)
-                grew = True
     kinds = {'program': 0.0, 'web': 0.0, 'network': 0.0, 'other': 0.0}
-    for pid in ours:
-        if pid not in procs:
-            continue
-        _, name, ms = procs[pid]
+    for pid, process in process_tree.tree(root).items():
+        name = process.name
         kind = ('program' if pid == root else 'web' if name.startswith('WebKitWebProces') else
                 'network' if name.startswith('WebKitNetworkP') else 'other')
-        kinds[kind] += ms
+        kinds[kind] += process.cpu_ms
     return kinds
 
 
